@@ -1,0 +1,44 @@
+// ragdoll-brawl: the game's executable.
+#include "app/Options.h"
+#include "engine/core/Engine.h"
+#include "engine/device/SettingsStore.h"
+#include "game/RegisterComponents.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifndef RB_VERSION
+#define RB_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::Options options;
+    std::string error;
+    if (!app::parseOptions(args, options, error)) {
+        std::fprintf(stderr, "ragdoll-brawl: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(app::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("ragdoll-brawl %s\n", RB_VERSION);
+        return 0;
+    }
+
+    game::registerComponents();
+    engine::SettingsStore settings(options.settingsDir ? std::filesystem::path(*options.settingsDir)
+                                                       : engine::SettingsStore::defaultDirectory());
+    engine::Engine engine(options.seed);
+
+    // Until the window exists every run is headless: a fixed 60 frames per second.
+    const long frames = options.frames.value_or(options.headless ? 600 : 600);
+    const float frameTime = 1.0f / 60.0f;
+    for (long f = 0; f < frames && !engine.quitRequested(); ++f)
+        engine.runFrame(frameTime);
+    engine.shutdown();
+    return 0;
+}

@@ -1,0 +1,539 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Scene::Scene(Engine& engine) : engine_(engine) {
+    physicsList_.reserve(1024);
+    frameList_.reserve(1024);
+    afterFrameList_.reserve(1024);
+    startQueue_.reserve(256);
+    scheduled_.reserve(128);
+}
+
+Scene::~Scene() { clearAll(); }
+
+SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject& obj = *owned;
+    objects_.push_back(std::move(owned));
+    ++liveObjects_;
+    if (parent && &parent->scene() == this && !parent->destroyed()) {
+        obj.parent_ = parent;
+        parent->children_.push_back(&obj);
+    } else {
+        roots_.push_back(&obj);
+    }
+    obj.refreshActiveInHierarchy(obj.parent_ ? obj.parent_->activeInHierarchy_ : true);
+    index(obj);
+    if (batchDepth_ > 0) {
+        obj.pendingBatch_ = true;
+        batch_.push_back(&obj);
+    }
+    return obj;
+}
+
+// ---- lookups
+
+SceneObject* Scene::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    if (it == byName_.end())
+        return nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_)
+            return o;
+    return nullptr;
+}
+
+SceneObject* Scene::findIncludingInactive(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end())
+        return nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_)
+            return o;
+    return nullptr;
+}
+
+void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end())
+        return;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_)
+            out.push_back(o);
+}
+
+void Scene::index(SceneObject& obj) {
+    byName_[obj.name_].push_back(&obj);
+    byTag_[obj.tag_].push_back(&obj);
+    obj.indexed_ = true;
+}
+
+namespace {
+void eraseFrom(std::vector<SceneObject*>& v, SceneObject* o) {
+    auto it = std::find(v.begin(), v.end(), o);
+    if (it != v.end())
+        v.erase(it);
+}
+} // namespace
+
+void Scene::unindex(SceneObject& obj) {
+    if (!obj.indexed_)
+        return;
+    if (auto it = byName_.find(obj.name_); it != byName_.end())
+        eraseFrom(it->second, &obj);
+    if (auto it = byTag_.find(obj.tag_); it != byTag_.end())
+        eraseFrom(it->second, &obj);
+    obj.indexed_ = false;
+}
+
+void Scene::onObjectRenamed(SceneObject& obj, const std::string& oldName) {
+    if (!obj.indexed_)
+        return;
+    if (auto it = byName_.find(oldName); it != byName_.end())
+        eraseFrom(it->second, &obj);
+    byName_[obj.name_].push_back(&obj);
+}
+
+void Scene::onObjectRetagged(SceneObject& obj, const std::string& oldTag) {
+    if (!obj.indexed_)
+        return;
+    if (auto it = byTag_.find(oldTag); it != byTag_.end())
+        eraseFrom(it->second, &obj);
+    byTag_[obj.tag_].push_back(&obj);
+}
+
+void Scene::onRootChanged(SceneObject& obj, SceneObject* oldParent) {
+    if (!oldParent)
+        eraseFrom(roots_, &obj);
+    if (!obj.parent_)
+        roots_.push_back(&obj);
+}
+
+// ---- lifecycle
+
+void Scene::onComponentAttached(Component& c) {
+    if (!c.type_)
+        c.type_ = ComponentRegistry::global().typeOf(c);
+    components_.push_back(&c);
+    physicsList_.push_back(&c);
+    frameList_.push_back(&c);
+    afterFrameList_.push_back(&c);
+    SceneObject& obj = c.object();
+    if (dormant_ || obj.pendingBatch_ || obj.destroyed_ || !obj.activeInHierarchy_)
+        return;
+    runCreation(c);
+    if (c.alive() && c.enabled_ && obj.activeInHierarchy_)
+        runEnable(c);
+}
+
+void Scene::runCreation(Component& c) {
+    c.created_ = true;
+    c.onCreate();
+}
+
+void Scene::runEnable(Component& c) {
+    c.running_ = true;
+    c.onEnable();
+    if (!c.started_ && c.alive())
+        startQueue_.push_back(Handle<Component>(&c));
+}
+
+void Scene::runDisable(Component& c) {
+    c.running_ = false;
+    c.onDisable();
+}
+
+void Scene::runStart(Component& c) {
+    c.started_ = true;
+    c.onStart();
+}
+
+void Scene::enableChanged(Component& c) {
+    SceneObject& obj = c.object();
+    if (dormant_ || obj.pendingBatch_ || obj.destroyed_ || !c.alive())
+        return;
+    if (c.enabled_) {
+        if (!c.running_ && c.created_ && obj.activeInHierarchy_)
+            runEnable(c);
+    } else if (c.running_) {
+        runDisable(c);
+    }
+}
+
+void Scene::onHierarchyActivation(SceneObject& top, bool wasActive) {
+    if (dormant_ || top.pendingBatch_)
+        return;
+    if (wasActive)
+        deactivateSubtree(top);
+    else
+        activateSubtree(top);
+}
+
+void Scene::activateSubtree(SceneObject& obj) {
+    if (!obj.activeInHierarchy_ || obj.destroyed_)
+        return;
+    for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+        Component& c = *obj.components_[i];
+        if (!c.alive())
+            continue;
+        if (!c.created_)
+            runCreation(c);
+        else
+            c.onActiveInHierarchyChanged(true);
+        if (c.alive() && c.enabled_ && !c.running_ && obj.activeInHierarchy_)
+            runEnable(c);
+        if (obj.destroyed_ || !obj.activeInHierarchy_)
+            return;
+    }
+    for (std::size_t i = 0; i < obj.children_.size(); ++i)
+        activateSubtree(*obj.children_[i]);
+}
+
+void Scene::deactivateSubtree(SceneObject& obj) {
+    // Only objects whose own flag is set were active before their ancestor switched off.
+    if (!obj.activeSelf_ || obj.destroyed_)
+        return;
+    for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+        Component& c = *obj.components_[i];
+        if (!c.alive())
+            continue;
+        if (c.running_)
+            runDisable(c);
+        if (c.created_)
+            c.onActiveInHierarchyChanged(false);
+    }
+    for (std::size_t i = 0; i < obj.children_.size(); ++i)
+        deactivateSubtree(*obj.children_[i]);
+}
+
+void Scene::beginBatch() { ++batchDepth_; }
+
+void Scene::endBatch() {
+    assert(batchDepth_ > 0);
+    if (--batchDepth_ > 0)
+        return;
+    // Callbacks may instantiate more objects (with their own batch), so work on a copy.
+    std::vector<SceneObject*> batch;
+    batch.swap(batch_);
+    for (SceneObject* o : batch)
+        o->pendingBatch_ = false;
+    if (dormant_)
+        return;
+    // Creation and enabling of the whole batch, in document order, before any start.
+    for (SceneObject* o : batch) {
+        if (o->destroyed_ || !o->activeInHierarchy_)
+            continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.alive())
+                continue;
+            if (!c.created_)
+                runCreation(c);
+            if (c.alive() && c.enabled_ && !c.running_ && o->activeInHierarchy_)
+                runEnable(c);
+            if (o->destroyed_ || !o->activeInHierarchy_)
+                break;
+        }
+    }
+}
+
+void Scene::flushStarts() {
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i].get();
+        if (c && c->running_ && !c->started_)
+            runStart(*c);
+    }
+    startQueue_.clear();
+}
+
+template <class F>
+void Scene::dispatch(std::vector<Component*>& list, std::uint8_t flag, F&& call) {
+    bool dirty = false;
+    const std::size_t n = list.size(); // components added during the pass wait for the next
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->alive() || !(c->wants_ & flag)) {
+            dirty = true;
+            continue;
+        }
+        if (!c->running_ || !c->started_)
+            continue;
+        call(*c);
+        if (!(c->wants_ & flag))
+            dirty = true;
+    }
+    if (dirty)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [flag](Component* c) { return !c->alive() || !(c->wants_ & flag); }),
+                   list.end());
+}
+
+void Scene::dispatchPhysicsStep() {
+    flushStarts();
+    dispatch(physicsList_, Component::kWantsPhysicsStep, [](Component& c) { c.onPhysicsStep(); });
+}
+
+void Scene::dispatchFrame() {
+    flushStarts();
+    dispatch(frameList_, Component::kWantsFrame, [](Component& c) { c.onFrame(); });
+}
+
+void Scene::dispatchAfterFrame() {
+    flushStarts();
+    dispatch(afterFrameList_, Component::kWantsAfterFrame, [](Component& c) { c.onAfterFrame(); });
+}
+
+// ---- scheduled calls
+
+void Scene::schedule(Component& owner, std::string_view name, double due, double period,
+                     bool repeat, std::function<void()> fn) {
+    if (!owner.alive())
+        return;
+    auto s = std::make_unique<Scheduled>();
+    s->owner.reset(&owner);
+    s->name = std::string(name);
+    s->due = due;
+    s->period = period;
+    s->repeat = repeat;
+    s->seq = scheduleSeq_++;
+    s->fn = std::move(fn);
+    scheduled_.push_back(std::move(s));
+}
+
+void Scene::cancelScheduled(const Component& owner, std::string_view name, bool all) {
+    for (auto& s : scheduled_)
+        if (s->owner.rawObject() == &owner && (all || s->name == name))
+            s->cancelled = true;
+}
+
+bool Scene::isScheduled(const Component& owner, std::string_view name) const {
+    for (auto& s : scheduled_)
+        if (!s->cancelled && s->owner.rawObject() == &owner && s->name == name)
+            return true;
+    return false;
+}
+
+void Scene::destroy(SceneObject& obj, float delay) {
+    if (obj.destroyed_)
+        return;
+    auto s = std::make_unique<Scheduled>();
+    s->owner.reset(&obj);
+    s->name = "destroy";
+    s->due = engine_.time().time + delay;
+    s->seq = scheduleSeq_++;
+    SceneObject* target = &obj;
+    s->fn = [this, target] { destroy(*target); };
+    scheduled_.push_back(std::move(s));
+}
+
+void Scene::runScheduledCalls(double now) {
+    // Earliest due first; equal times in the order they were scheduled. A repeating call
+    // whose period is not positive fires once per frame.
+    for (;;) {
+        Scheduled* next = nullptr;
+        for (auto& s : scheduled_) {
+            if (s->cancelled || s->due > now)
+                continue;
+            if (!s->owner.rawObject()) {
+                s->cancelled = true;
+                continue;
+            }
+            if (!next || s->due < next->due || (s->due == next->due && s->seq < next->seq))
+                next = s.get();
+        }
+        if (!next)
+            break;
+        if (next->repeat) {
+            next->due = next->period > 0 ? next->due + next->period : now + 1e-9;
+        } else {
+            next->cancelled = true;
+        }
+        // The entry stays allocated until the sweep below, so the call may schedule or
+        // cancel freely.
+        next->fn();
+    }
+    if (std::any_of(scheduled_.begin(), scheduled_.end(), [](auto& s) { return s->cancelled; }))
+        scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
+                                        [](auto& s) { return s->cancelled; }),
+                         scheduled_.end());
+}
+
+// ---- destruction
+
+void Scene::destroy(SceneObject& obj) {
+    if (obj.destroyed_ || &obj.scene() != this)
+        return;
+    SceneObject* parent = obj.parent_;
+    if (parent)
+        parent->children_.erase(std::find(parent->children_.begin(), parent->children_.end(), &obj));
+    else
+        eraseFrom(roots_, &obj);
+    markDestroyed(obj);
+    freeingNeeded_ = true;
+}
+
+void Scene::destroy(Component& c) {
+    if (!c.alive())
+        return;
+    markDestroyed(c);
+    freeingNeeded_ = true;
+}
+
+void Scene::markDestroyed(Component& c) {
+    if (c.running_)
+        runDisable(c);
+    cancelScheduled(c, {}, true);
+    if (c.created_ && !dormant_)
+        c.onDestroyed();
+    c.markDead();
+}
+
+void Scene::markDestroyed(SceneObject& obj) {
+    obj.destroyed_ = true;
+    unindex(obj);
+    --liveObjects_;
+    for (std::size_t i = 0; i < obj.components_.size(); ++i)
+        if (obj.components_[i]->alive())
+            markDestroyed(*obj.components_[i]);
+    for (auto& s : scheduled_)
+        if (s->owner.rawObject() == &obj)
+            s->cancelled = true;
+    obj.markDead();
+    for (std::size_t i = 0; i < obj.children_.size(); ++i)
+        markDestroyed(*obj.children_[i]);
+}
+
+void Scene::freeDestroyed() {
+    if (!freeingNeeded_)
+        return;
+    freeingNeeded_ = false;
+    auto dead = [](Component* c) { return !c->alive(); };
+    for (auto* list : {&physicsList_, &frameList_, &afterFrameList_, &components_})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    std::erase_if(startQueue_, [](const Handle<Component>& h) { return !h; });
+    for (auto& o : objects_) {
+        if (!o || o->destroyed_)
+            continue;
+        std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->alive(); });
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+}
+
+void Scene::dontDestroyOnLoad(SceneObject& obj) { obj.root().survivesLoad_ = true; }
+
+void Scene::clearForLoad() {
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* r : roots_)
+        if (!r->survivesLoad_)
+            doomed.push_back(r);
+    for (SceneObject* r : doomed)
+        destroy(*r);
+    freeDestroyed();
+}
+
+void Scene::clearAll() {
+    std::vector<SceneObject*> doomed = roots_;
+    for (SceneObject* r : doomed)
+        destroy(*r);
+    freeDestroyed();
+    scheduled_.clear();
+}
+
+// ---- instantiation
+
+SceneObject& Scene::cloneTree(const SceneObject& src, SceneObject* parent,
+                              std::unordered_map<const Object*, Object*>& map,
+                              std::vector<std::pair<const Component*, Component*>>& comps) {
+    SceneObject& dst = createObject(src.name_, parent);
+    dst.setTag(src.tag_);
+    dst.layer_ = src.layer_;
+    dst.activeSelf_ = src.activeSelf_;
+    dst.refreshActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+    dst.transform_.localPosition_ = src.transform_.localPosition_;
+    dst.transform_.localRotation_ = src.transform_.localRotation_;
+    dst.transform_.localScale_ = src.transform_.localScale_;
+    map[&src] = &dst;
+    auto& registry = ComponentRegistry::global();
+    for (auto& c : src.components_) {
+        if (!c->alive())
+            continue;
+        const ComponentType* type = registry.typeOf(*c);
+        assert(type && "instantiate: component type is not registered");
+        if (!type)
+            continue;
+        auto copy = type->create();
+        type->copyFields(*copy, *c);
+        copy->enabled_ = c->enabled_;
+        Component& added = dst.attach(std::move(copy));
+        map[c.get()] = &added;
+        comps.emplace_back(c.get(), &added);
+    }
+    for (SceneObject* child : src.children_)
+        if (!child->destroyed_)
+            cloneTree(*child, &dst, map, comps);
+    return dst;
+}
+
+namespace {
+void remap(HandleBase& h, const std::unordered_map<const Object*, Object*>& map) {
+    Object* o = h.rawObject();
+    if (!o)
+        return;
+    auto it = map.find(o);
+    if (it != map.end())
+        h.reset(it->second);
+}
+} // namespace
+
+SceneObject& Scene::instantiate(const SceneObject& original, SceneObject* parent) {
+    // Under a parent the copy keeps the original's local pose; as a root, its world pose.
+    if (parent)
+        return instantiateImpl(original, parent, nullptr, 0);
+    Vec3 p = original.transform_.position();
+    return instantiateImpl(original, nullptr, &p, original.transform_.rotation());
+}
+
+SceneObject& Scene::instantiate(const SceneObject& original, Vec3 position, float rotation,
+                                SceneObject* parent) {
+    return instantiateImpl(original, parent, &position, rotation);
+}
+
+SceneObject& Scene::instantiateImpl(const SceneObject& original, SceneObject* parent,
+                                    const Vec3* position, float rotation) {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<const Component*, Component*>> comps;
+    beginBatch();
+    SceneObject& root = cloneTree(original, parent, map, comps);
+    if (position) { // world values
+        root.transform_.setPosition(*position);
+        root.transform_.setRotation(rotation);
+    }
+    for (auto& [src, dst] : comps) {
+        const ComponentType* type = dst->type_;
+        for (const FieldInfo& f : type->fields()) {
+            if (f.value.asHandle) {
+                remap(*f.value.asHandle(f.in(*dst)), map);
+            } else if (f.value.kind == FieldKind::Array && f.element.asHandle) {
+                void* arr = f.in(*dst);
+                for (std::size_t i = 0, n = f.arraySize(arr); i < n; ++i)
+                    remap(*f.element.asHandle(f.arrayAt(arr, i)), map);
+            }
+        }
+    }
+    endBatch();
+    return root;
+}
+
+} // namespace engine

@@ -176,7 +176,7 @@ void Scene::onHierarchyActivation(SceneObject& top, bool wasActive) {
     if (dormant_ || top.pendingBatch_)
         return;
     if (wasActive)
-        deactivateSubtree(top);
+        deactivateSubtree(top, true);
     else
         activateSubtree(top);
 }
@@ -201,9 +201,9 @@ void Scene::activateSubtree(SceneObject& obj) {
         activateSubtree(*obj.children_[i]);
 }
 
-void Scene::deactivateSubtree(SceneObject& obj) {
-    // Only objects whose own flag is set were active before their ancestor switched off.
-    if (!obj.activeSelf_ || obj.destroyed_)
+void Scene::deactivateSubtree(SceneObject& obj, bool top) {
+    // Below the object that switched off, only objects whose own flag is set were active.
+    if ((!top && !obj.activeSelf_) || obj.destroyed_)
         return;
     for (std::size_t i = 0; i < obj.components_.size(); ++i) {
         Component& c = *obj.components_[i];
@@ -215,7 +215,7 @@ void Scene::deactivateSubtree(SceneObject& obj) {
             c.onActiveInHierarchyChanged(false);
     }
     for (std::size_t i = 0; i < obj.children_.size(); ++i)
-        deactivateSubtree(*obj.children_[i]);
+        deactivateSubtree(*obj.children_[i], false);
 }
 
 void Scene::beginBatch() { ++batchDepth_; }
@@ -344,7 +344,8 @@ void Scene::runScheduledCalls(double now) {
     for (;;) {
         Scheduled* next = nullptr;
         for (auto& s : scheduled_) {
-            if (s->cancelled || s->due > now)
+            // A microsecond of slack, so that 25 steps of 0.02 s reach a call due at 0.5 s.
+            if (s->cancelled || s->due > now + 1e-6)
                 continue;
             if (!s->owner.rawObject()) {
                 s->cancelled = true;

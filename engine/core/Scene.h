@@ -109,7 +109,7 @@ private:
         return c.alive() && (includeInactive || c.object().activeInHierarchy());
     }
     void activateSubtree(SceneObject& obj);
-    void deactivateSubtree(SceneObject& obj);
+    void deactivateSubtree(SceneObject& obj, bool top);
     void runCreation(Component& c);
     void runEnable(Component& c);
     void runDisable(Component& c);

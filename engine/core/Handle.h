@@ -16,10 +16,13 @@ public:
     virtual ~Object() { life_->alive = false; }
 
     // False from the moment the object is marked for destruction.
-    bool alive() const { return life_->alive; }
+    bool alive() const { return !dead_; }
 
 protected:
-    void markDead() { life_->alive = false; }
+    void markDead() {
+        dead_ = true;
+        life_->alive = false;
+    }
 
 private:
     friend class HandleBase;
@@ -27,6 +30,7 @@ private:
         bool alive = true;
     };
     std::shared_ptr<Life> life_;
+    bool dead_ = false; // a copy of !life_->alive that the hot loops read without a jump
 };
 
 class HandleBase {

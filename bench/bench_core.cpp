@@ -1,0 +1,93 @@
+// Costs of the engine core: step dispatch, lookups, instantiation, and the allocations of
+// a steady-state frame.
+#include "bench/CountingAllocator.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+class Ticker : public Component {
+public:
+    float value = 0;
+    Handle<SceneObject> target;
+    static void describe(FieldTable<Ticker>& t) {
+        t.field("value", &Ticker::value).field("target", &Ticker::target);
+    }
+    void onPhysicsStep() override { value += 1.0f; }
+};
+
+const bool registered = [] {
+    ComponentRegistry::global().add<Ticker>("Ticker");
+    return true;
+}();
+
+void fill(Scene& scene, int n) {
+    for (int i = 0; i < n; ++i)
+        scene.createObject("object " + std::to_string(i)).addComponent<Ticker>();
+}
+
+} // namespace
+
+// One physics step's callbacks over 10 000 components.
+static void BM_PhysicsStepDispatch(benchmark::State& state) {
+    Engine engine;
+    fill(engine.scene(), static_cast<int>(state.range(0)));
+    engine.runFrame(0.02f); // starts everything
+    for (auto _ : state)
+        engine.scene().dispatchPhysicsStep();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PhysicsStepDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_FindByName(benchmark::State& state) {
+    Engine engine;
+    fill(engine.scene(), static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.scene().find("object 9999"));
+}
+BENCHMARK(BM_FindByName)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
+    Engine engine;
+    Scene templates(engine);
+    templates.setDormant(true);
+    SceneObject& root = templates.createObject("Fighter");
+    SceneObject* parent = &root;
+    for (int i = 0; i < 19; ++i) {
+        SceneObject& o = templates.createObject("part " + std::to_string(i), i % 3 ? parent : &root);
+        o.addComponent<Ticker>().target = Handle<SceneObject>(root);
+        parent = &o;
+    }
+    for (auto _ : state) {
+        SceneObject& copy = engine.scene().instantiate(root, Vec3{1, 2, 0}, 0);
+        state.PauseTiming();
+        engine.scene().destroy(copy);
+        engine.scene().freeDestroyed();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Instantiate20ObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+// A steady-state frame (one physics step) must not touch the heap.
+static void BM_SteadyFrameAllocations(benchmark::State& state) {
+    Engine engine;
+    fill(engine.scene(), 1000);
+    auto& t = engine.scene().find("object 0")->addComponent<Ticker>();
+    t.invokeRepeating("tick", 0, 0.02f, [&t] { t.value += 1; });
+    for (int i = 0; i < 10; ++i)
+        engine.runFrame(0.02f);
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        engine.runFrame(0.02f);
+    state.counters["allocations"] =
+        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

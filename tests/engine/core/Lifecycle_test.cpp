@@ -220,7 +220,6 @@ TEST_F(LifecycleTest, DestroyedObjectsLeaveLookupsAtOnceAndHandlesReadEmpty) {
     Handle<Recorder> hr(r);
     ASSERT_EQ(scene.find("target"), &obj);
     engine.runFrame(0.02f);
-    r.steps = 0;
     scene.destroy(obj);
     EXPECT_FALSE(h);
     EXPECT_FALSE(hr);
@@ -229,8 +228,9 @@ TEST_F(LifecycleTest, DestroyedObjectsLeaveLookupsAtOnceAndHandlesReadEmpty) {
     EXPECT_EQ(scene.findWithTag("enemy"), nullptr);
     EXPECT_EQ(scene.findObjectOfType<Recorder>(true), nullptr);
     EXPECT_EQ(journal.back(), "child.destroyed");
+    std::size_t logged = journal.size();
     frames(2);
-    EXPECT_EQ(r.steps == 0 ? 0 : 1, 0) << "no callbacks after destruction";
+    EXPECT_EQ(journal.size(), logged) << "no callbacks after destruction";
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 

@@ -60,7 +60,8 @@ static void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
     SceneObject& root = templates.createObject("Fighter");
     SceneObject* parent = &root;
     for (int i = 0; i < 19; ++i) {
-        SceneObject& o = templates.createObject("part " + std::to_string(i), i % 3 ? parent : &root);
+        SceneObject& o =
+            templates.createObject("part " + std::to_string(i), i % 3 ? parent : &root);
         o.addComponent<Ticker>().target = Handle<SceneObject>(root);
         parent = &o;
     }
@@ -85,8 +86,8 @@ static void BM_SteadyFrameAllocations(benchmark::State& state) {
     std::uint64_t before = bench::allocationCount();
     for (auto _ : state)
         engine.runFrame(0.02f);
-    state.counters["allocations"] =
-        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(bench::allocationCount() - before) /
+                                    static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 

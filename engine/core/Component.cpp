@@ -6,10 +6,18 @@
 
 namespace engine {
 
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
-Time& Component::time() const { return engine().time(); }
-Random& Component::random() const { return engine().random(); }
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Engine& Component::engine() const {
+    return object_->scene().engine();
+}
+Time& Component::time() const {
+    return engine().time();
+}
+Random& Component::random() const {
+    return engine().random();
+}
 
 void Component::setEnabled(bool on) {
     if (on == enabled_)
@@ -32,8 +40,12 @@ void Component::invokeRepeating(std::string_view name, float delay, float period
     scene().schedule(*this, name, time().time + delay, period, true, std::move(fn));
 }
 
-void Component::cancelInvoke(std::string_view name) { scene().cancelScheduled(*this, name, false); }
-void Component::cancelInvoke() { scene().cancelScheduled(*this, {}, true); }
+void Component::cancelInvoke(std::string_view name) {
+    scene().cancelScheduled(*this, name, false);
+}
+void Component::cancelInvoke() {
+    scene().cancelScheduled(*this, {}, true);
+}
 bool Component::isInvoking(std::string_view name) const {
     return scene().isScheduled(*this, name);
 }

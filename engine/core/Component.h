@@ -45,7 +45,8 @@ public:
     // object inactive, and stop when it is destroyed. `name` identifies the call for
     // cancelInvoke/isInvoking, as the game schedules its methods by name.
     void invoke(std::string_view name, float delay, std::function<void()> fn);
-    void invokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
+    void invokeRepeating(std::string_view name, float delay, float period,
+                         std::function<void()> fn);
     void cancelInvoke(std::string_view name);
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;

@@ -4,18 +4,30 @@ namespace engine {
 
 const char* fieldKindName(FieldKind k) {
     switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::Vec2: return "vector2";
-    case FieldKind::Vec3: return "vector3";
-    case FieldKind::Color: return "colour";
-    case FieldKind::String: return "string";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::AudioClip: return "audio clip";
-    case FieldKind::Array: return "array";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::Int:
+        return "int";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::Vec2:
+        return "vector2";
+    case FieldKind::Vec3:
+        return "vector3";
+    case FieldKind::Color:
+        return "colour";
+    case FieldKind::String:
+        return "string";
+    case FieldKind::Enum:
+        return "enum";
+    case FieldKind::ObjectRef:
+        return "object reference";
+    case FieldKind::ComponentRef:
+        return "component reference";
+    case FieldKind::AudioClip:
+        return "audio clip";
+    case FieldKind::Array:
+        return "array";
     }
     return "?";
 }

@@ -54,8 +54,8 @@ struct FieldValueInfo {
 struct FieldInfo {
     std::string name;
     std::string note;
-    FieldValueInfo value;   // the field itself (kind Array for arrays)
-    FieldValueInfo element; // the element, for arrays
+    FieldValueInfo value;      // the field itself (kind Array for arrays)
+    FieldValueInfo element;    // the element, for arrays
     std::ptrdiff_t offset = 0; // from the Component base of the object
     void (*copy)(void* dst, const void* src) = nullptr;
     // Arrays only.
@@ -64,9 +64,7 @@ struct FieldInfo {
     void* (*arrayAt)(void* array, std::size_t i) = nullptr;
 
     void* in(Component& c) const { return reinterpret_cast<char*>(&c) + offset; }
-    const void* in(const Component& c) const {
-        return reinterpret_cast<const char*>(&c) + offset;
-    }
+    const void* in(const Component& c) const { return reinterpret_cast<const char*>(&c) + offset; }
 };
 
 class ComponentType {
@@ -90,9 +88,7 @@ private:
 
 namespace detail {
 template <class T> struct IsHandle : std::false_type {};
-template <class T> struct IsHandle<Handle<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
@@ -204,7 +200,7 @@ public:
         t->name_ = std::move(name);
         t->type_ = typeid(T);
         t->factory_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        if constexpr (requires(FieldTable<T>& ft) { T::describe(ft); }) {
+        if constexpr (requires(FieldTable<T> & ft) { T::describe(ft); }) {
             FieldTable<T> table(*t);
             T::describe(table);
         }

@@ -6,7 +6,9 @@ namespace engine {
 
 Engine::Engine(std::uint64_t seed) : scene_(std::make_unique<Scene>(*this)), random_(seed) {}
 
-Engine::~Engine() { shutdown(); }
+Engine::~Engine() {
+    shutdown();
+}
 
 void Engine::shutdown() {
     if (scene_)
@@ -18,7 +20,9 @@ void Engine::addSubsystem(Subsystem& s) {
         subsystems_.push_back(&s);
 }
 
-void Engine::removeSubsystem(Subsystem& s) { std::erase(subsystems_, &s); }
+void Engine::removeSubsystem(Subsystem& s) {
+    std::erase(subsystems_, &s);
+}
 
 void Engine::registerScene(int number, std::string name, SceneBuilder builder) {
     for (auto& e : scenes_)

@@ -58,8 +58,8 @@ public:
     Handle(T* p) : HandleBase(p) {}
     Handle(T& p) : HandleBase(&p) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Handle(const Handle<U>& other) : HandleBase(static_cast<T*>(other.get())) {}
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other)
+        : HandleBase(static_cast<T*>(other.get())) {}
 
     T* get() const { return static_cast<T*>(rawObject()); }
     T* operator->() const { return get(); }

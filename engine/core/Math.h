@@ -40,7 +40,9 @@ struct Vec2 {
         return m > kNormalizeEpsilon ? Vec2{x / m, y / m} : Vec2{};
     }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -66,7 +68,9 @@ struct Vec3 {
         return m > kNormalizeEpsilon ? Vec3{x / m, y / m, z / m} : Vec3{};
     }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 // Red, green, blue, alpha, each 0..1.
 struct Color {
@@ -77,27 +81,49 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-constexpr float sqrDistance(Vec2 a, Vec2 b) { return (a - b).sqrMagnitude(); }
-constexpr float sqrDistance(Vec3 a, Vec3 b) { return (a - b).sqrMagnitude(); }
+constexpr float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+constexpr float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+constexpr float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+constexpr float sqrDistance(Vec2 a, Vec2 b) {
+    return (a - b).sqrMagnitude();
+}
+constexpr float sqrDistance(Vec3 a, Vec3 b) {
+    return (a - b).sqrMagnitude();
+}
 
-constexpr bool approxEqual(Vec2 a, Vec2 b) { return sqrDistance(a, b) < kApproxEqualSquared; }
-constexpr bool approxEqual(Vec3 a, Vec3 b) { return sqrDistance(a, b) < kApproxEqualSquared; }
+constexpr bool approxEqual(Vec2 a, Vec2 b) {
+    return sqrDistance(a, b) < kApproxEqualSquared;
+}
+constexpr bool approxEqual(Vec3 a, Vec3 b) {
+    return sqrDistance(a, b) < kApproxEqualSquared;
+}
 // Colours compare as 4-vectors.
 constexpr bool approxEqual(Color a, Color b) {
     float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da < kApproxEqualSquared;
 }
 
-constexpr float lerp(float a, float b, float t) { return a + (b - a) * t; }
-constexpr Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+constexpr Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
+constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 constexpr Color lerp(Color a, Color b, float t) {
     return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
 }
-constexpr float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+constexpr float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // Rotates v by an angle in degrees, counter-clockwise.
 inline Vec2 rotate(Vec2 v, float degrees) {
@@ -108,9 +134,13 @@ inline Vec2 rotate(Vec2 v, float degrees) {
 
 // The z component of the orientation quaternion for a rotation of `degrees` about the
 // screen axis: sin(theta / 2). Balance measures tilt with it.
-inline float quaternionZ(float degrees) { return std::sin(degrees * kDegToRad * 0.5f); }
+inline float quaternionZ(float degrees) {
+    return std::sin(degrees * kDegToRad * 0.5f);
+}
 
 // Angle of a direction in degrees, -180..180.
-inline float angleOf(Vec2 v) { return std::atan2(v.y, v.x) * kRadToDeg; }
+inline float angleOf(Vec2 v) {
+    return std::atan2(v.y, v.x) * kRadToDeg;
+}
 
 } // namespace engine

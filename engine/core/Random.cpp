@@ -9,7 +9,9 @@ std::uint64_t splitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 } // namespace
 
 void Random::setSeed(std::uint64_t seed) {
@@ -58,6 +60,8 @@ float Random::value() {
     return static_cast<float>(nextU32() >> 8) / 16777215.0f;
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 } // namespace engine

@@ -16,7 +16,9 @@ Scene::Scene(Engine& engine) : engine_(engine) {
     scheduled_.reserve(128);
 }
 
-Scene::~Scene() { clearAll(); }
+Scene::~Scene() {
+    clearAll();
+}
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
@@ -218,7 +220,9 @@ void Scene::deactivateSubtree(SceneObject& obj, bool top) {
         deactivateSubtree(*obj.children_[i], false);
 }
 
-void Scene::beginBatch() { ++batchDepth_; }
+void Scene::beginBatch() {
+    ++batchDepth_;
+}
 
 void Scene::endBatch() {
     assert(batchDepth_ > 0);
@@ -275,9 +279,10 @@ void Scene::dispatch(std::vector<Component*>& list, std::uint8_t flag, F&& call)
             dirty = true;
     }
     if (dirty)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [flag](Component* c) { return !c->alive() || !(c->wants_ & flag); }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [flag](Component* c) { return !c->alive() || !(c->wants_ & flag); }),
+            list.end());
 }
 
 void Scene::dispatchPhysicsStep() {
@@ -378,7 +383,8 @@ void Scene::destroy(SceneObject& obj) {
         return;
     SceneObject* parent = obj.parent_;
     if (parent)
-        parent->children_.erase(std::find(parent->children_.begin(), parent->children_.end(), &obj));
+        parent->children_.erase(
+            std::find(parent->children_.begin(), parent->children_.end(), &obj));
     else
         eraseFrom(roots_, &obj);
     markDestroyed(obj);
@@ -427,12 +433,15 @@ void Scene::freeDestroyed() {
     for (auto& o : objects_) {
         if (!o || o->destroyed_)
             continue;
-        std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->alive(); });
+        std::erase_if(o->components_,
+                      [](const std::unique_ptr<Component>& c) { return !c->alive(); });
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
-void Scene::dontDestroyOnLoad(SceneObject& obj) { obj.root().survivesLoad_ = true; }
+void Scene::dontDestroyOnLoad(SceneObject& obj) {
+    obj.root().survivesLoad_ = true;
+}
 
 void Scene::clearForLoad() {
     std::vector<SceneObject*> doomed;

@@ -90,8 +90,8 @@ public:
     void clearAll();
 
     // Scheduling, used by Component::invoke.
-    void schedule(Component& owner, std::string_view name, double due, double period,
-                  bool repeat, std::function<void()> fn);
+    void schedule(Component& owner, std::string_view name, double due, double period, bool repeat,
+                  std::function<void()> fn);
     void cancelScheduled(const Component& owner, std::string_view name, bool all);
     bool isScheduled(const Component& owner, std::string_view name) const;
     std::size_t scheduledCount() const { return scheduled_.size(); }
@@ -156,8 +156,8 @@ private:
             return std::hash<std::string_view>{}(s);
         }
     };
-    using Index = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash,
-                                     std::equal_to<>>;
+    using Index =
+        std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
     Index byName_, byTag_;
 };
 

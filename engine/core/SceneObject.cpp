@@ -14,10 +14,14 @@ Vec3 applyLocal(const Transform& t, Vec3 p) {
     Vec3 lp = t.localPosition();
     return {r.x + lp.x, r.y + lp.y, p.z * s.z + lp.z};
 }
-float safeDiv(float a, float b) { return b != 0 ? a / b : 0.0f; }
+float safeDiv(float a, float b) {
+    return b != 0 ? a / b : 0.0f;
+}
 } // namespace
 
-void Transform::changed() { owner_->bumpTransformVersion(); }
+void Transform::changed() {
+    owner_->bumpTransformVersion();
+}
 
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;

@@ -131,8 +131,8 @@ public:
                 return t;
         return nullptr;
     }
-    template <class T> void getComponentsInChildren(std::vector<T*>& out,
-                                                    bool includeInactive = false) const {
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_)
             return;
         getComponents<T>(out);

@@ -16,11 +16,11 @@ struct Time {
     float maximumDeltaTime = 0.33f;
 
     // Read-only for components.
-    float deltaTime = 0;        // this frame's step in game time (0 while paused)
+    float deltaTime = 0;         // this frame's step in game time (0 while paused)
     float unscaledDeltaTime = 0; // this frame's real step
-    double time = 0;            // game time since start-up
-    double fixedTime = 0;       // game time of the physics steps
-    double realtime = 0;        // real time since start-up
+    double time = 0;             // game time since start-up
+    double fixedTime = 0;        // game time of the physics steps
+    double realtime = 0;         // real time since start-up
     std::int64_t frameCount = 0;
     std::int64_t fixedStepCount = 0;
     bool inFixedStep = false;

@@ -24,18 +24,22 @@ std::string languageFromLocale(std::string_view locale) {
         const char* code;
         const char* name;
     } kNames[] = {
-        {"en", "English"},    {"fr", "French"},     {"it", "Italian"},    {"el", "Greek"},
-        {"nl", "Dutch"},      {"da", "Danish"},     {"fi", "Finnish"},    {"bg", "Bulgarian"},
-        {"ca", "Catalan"},    {"et", "Estonian"},   {"de", "German"},     {"hu", "Hungarian"},
-        {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"pl", "Polish"},     {"pt", "Portuguese"},
-        {"ro", "Romanian"},   {"sk", "Slovak"},     {"sl", "Slovenian"},  {"es", "Spanish"},
-        {"sv", "Swedish"},    {"sh", "SerboCroatian"}, {"hr", "SerboCroatian"},
-        {"sr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"cs", "Czech"}, {"ru", "Russian"},
-        {"uk", "Ukrainian"},  {"ja", "Japanese"},   {"zh", "Chinese"},    {"ko", "Korean"},
-        {"ar", "Arabic"},     {"tr", "Turkish"},    {"he", "Hebrew"},     {"hi", "Hindi"},
-        {"id", "Indonesian"}, {"vi", "Vietnamese"}, {"th", "Thai"},       {"nb", "Norwegian"},
-        {"nn", "Norwegian"},  {"no", "Norwegian"},  {"is", "Icelandic"},  {"af", "Afrikaans"},
-        {"eu", "Basque"},     {"be", "Belarusian"}, {"fo", "Faroese"},
+        {"en", "English"},       {"fr", "French"},        {"it", "Italian"},
+        {"el", "Greek"},         {"nl", "Dutch"},         {"da", "Danish"},
+        {"fi", "Finnish"},       {"bg", "Bulgarian"},     {"ca", "Catalan"},
+        {"et", "Estonian"},      {"de", "German"},        {"hu", "Hungarian"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"pl", "Polish"},
+        {"pt", "Portuguese"},    {"ro", "Romanian"},      {"sk", "Slovak"},
+        {"sl", "Slovenian"},     {"es", "Spanish"},       {"sv", "Swedish"},
+        {"sh", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sr", "SerboCroatian"},
+        {"bs", "SerboCroatian"}, {"cs", "Czech"},         {"ru", "Russian"},
+        {"uk", "Ukrainian"},     {"ja", "Japanese"},      {"zh", "Chinese"},
+        {"ko", "Korean"},        {"ar", "Arabic"},        {"tr", "Turkish"},
+        {"he", "Hebrew"},        {"hi", "Hindi"},         {"id", "Indonesian"},
+        {"vi", "Vietnamese"},    {"th", "Thai"},          {"nb", "Norwegian"},
+        {"nn", "Norwegian"},     {"no", "Norwegian"},     {"is", "Icelandic"},
+        {"af", "Afrikaans"},     {"eu", "Basque"},        {"be", "Belarusian"},
+        {"fo", "Faroese"},
     };
     for (auto& n : kNames)
         if (code == n.code)
@@ -78,6 +82,8 @@ bool openLink(std::string_view url) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void quit(Engine& engine) { engine.requestQuit(); }
+void quit(Engine& engine) {
+    engine.requestQuit();
+}
 
 } // namespace engine::device

@@ -77,7 +77,8 @@ std::string parse(const std::string& text, std::map<std::string, int, std::less<
         std::string value = line.substr(eq + 1);
         int v = 0;
         auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (!SettingsStore::validKey(key) || ec != std::errc() || ptr != value.data() + value.size())
+        if (!SettingsStore::validKey(key) || ec != std::errc() ||
+            ptr != value.data() + value.size())
             return "line " + std::to_string(lineNo) + " is not key=integer";
         out[key] = v;
     }
@@ -161,7 +162,9 @@ int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 bool SettingsStore::setInt(std::string_view key, int value) {
     if (!validKey(key)) {

@@ -116,9 +116,9 @@ TEST_F(LifecycleTest, CallbacksRunOnlyWhileEnabledAndActive) {
     parent.setActive(true);
     frames(1);
     EXPECT_EQ(r.steps, 2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"o.create", "o.enable", "o.start", "o.step",
-                                                 "o.disable", "o.enable", "o.disable", "o.enable",
-                                                 "o.step"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"o.create", "o.enable", "o.start", "o.step", "o.disable",
+                                        "o.enable", "o.disable", "o.enable", "o.step"}));
 }
 
 TEST_F(LifecycleTest, CreationWaitsForTheFirstActivationEvenWhenTheComponentIsDisabled) {

@@ -162,9 +162,11 @@ TEST(Device, LanguageFromLocale) {
         const char* locale;
         const char* language;
     } cases[] = {
-        {"fr_FR.UTF-8", "French"}, {"de_DE", "German"},    {"en_US.UTF-8", "English"},
-        {"pt_BR", "Portuguese"},   {"hr_HR", "SerboCroatian"}, {"C", "Unknown"},
-        {"C.UTF-8", "Unknown"},    {"", "Unknown"},         {"xx_YY", "Unknown"},
+        {"fr_FR.UTF-8", "French"},  {"de_DE", "German"},
+        {"en_US.UTF-8", "English"}, {"pt_BR", "Portuguese"},
+        {"hr_HR", "SerboCroatian"}, {"C", "Unknown"},
+        {"C.UTF-8", "Unknown"},     {"", "Unknown"},
+        {"xx_YY", "Unknown"},
     };
     for (auto& c : cases)
         EXPECT_EQ(device::languageFromLocale(c.locale), c.language) << c.locale;

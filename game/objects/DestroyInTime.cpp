@@ -1,0 +1,28 @@
+#include "game/objects/DestroyInTime.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+void DestroyInTime::describe(engine::FieldTable<DestroyInTime>& t) {
+    t.field("time", &DestroyInTime::time, "physics steps since the object was switched on")
+        .field("timeToDesactive", &DestroyInTime::timeToDesactive, "lifetime, physics steps")
+        .field("DestroyPerma", &DestroyInTime::DestroyPerma, "destroy instead of switching off");
+}
+
+void DestroyInTime::onEnable() {
+    time = 0;
+}
+
+void DestroyInTime::onPhysicsStep() {
+    ++time;
+    if (time >= timeToDesactive) {
+        time = 0;
+        object().setActive(false);
+        if (DestroyPerma)
+            scene().destroy(object());
+    }
+}
+
+} // namespace game

@@ -1,0 +1,1010 @@
+#include "engine/content/ContentLoader.h"
+
+#include "engine/content/JsonReader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
+
+namespace engine {
+
+using json = nlohmann::json;
+
+ContentFileKind contentFileKind(std::string_view path) {
+    if (!path.ends_with(".json"))
+        return ContentFileKind::Other;
+    if (path.starts_with("templates/") || path.starts_with("levels/"))
+        return ContentFileKind::Template;
+    if (path.starts_with("scenes/"))
+        return ContentFileKind::Scene;
+    return ContentFileKind::Other;
+}
+
+std::string ContentDocument::objectPath(int node) const {
+    std::string p;
+    for (int n = node; n >= 0 && n < static_cast<int>(nodes.size()); n = nodes[n].parent)
+        p = p.empty() ? nodes[n].name : nodes[n].name + "/" + p;
+    return p;
+}
+
+namespace {
+
+std::string describe(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return j.get<bool>() ? "true" : "false";
+    case json::value_t::string: {
+        const auto& s = j.get_ref<const std::string&>();
+        return "the string \"" + (s.size() > 40 ? s.substr(0, 40) + "..." : s) + "\"";
+    }
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return "the number " + j.dump();
+    case json::value_t::array:
+        return "an array of " + std::to_string(j.size());
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a binary value";
+    }
+}
+
+std::string quoteList(const std::vector<std::string>& names, std::size_t max = 12) {
+    std::string s;
+    for (std::size_t i = 0; i < names.size() && i < max; ++i)
+        s += (i ? ", " : "") + ("'" + names[i] + "'");
+    if (names.size() > max)
+        s += ", ...";
+    return s;
+}
+
+bool asFloat(const json& j, float& out) {
+    if (!j.is_number())
+        return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool asInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX))
+            return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        if (i < INT_MIN || i > INT_MAX)
+            return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) || d < INT_MIN || d > INT_MAX)
+            return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool parseHexColor(const std::string& s, Color& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+        return false;
+    float ch[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = Color(ch[0], ch[1], ch[2], ch[3]);
+    return true;
+}
+
+// "Name" or "Name[2]".
+bool splitIndex(const std::string& spec, std::string& name, int& index) {
+    index = 0;
+    auto open = spec.find('[');
+    if (open == std::string::npos) {
+        name = spec;
+        return !name.empty();
+    }
+    if (spec.back() != ']' || open + 2 > spec.size() - 1)
+        return false;
+    name = spec.substr(0, open);
+    std::string digits = spec.substr(open + 1, spec.size() - open - 2);
+    if (name.empty() || digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    index = std::stoi(digits);
+    return true;
+}
+
+void offsetRefs(ContentValue& v, int offset) {
+    if (v.ref.kind == ContentRef::Kind::Local)
+        v.ref.node += offset;
+    for (auto& item : v.items)
+        offsetRefs(item, offset);
+}
+
+} // namespace
+
+// Parses one file into its document.
+class FileParser {
+public:
+    FileParser(ContentLoader& loader, ContentDocument& doc) : loader_(loader), doc_(doc) {}
+
+    void run();
+
+private:
+    struct Slot {
+        int node = -1, component = -1, field = -1, item = -1;
+    };
+    struct PendingRef {
+        Slot slot;
+        const FieldValueInfo* info = nullptr;
+        std::string spec, pointer, fieldLabel;
+    };
+
+    void error(const std::string& pointer, int node, const std::string& field,
+               const std::string& message) {
+        ContentError e;
+        e.file = doc_.path;
+        e.pointer = pointer;
+        if (node >= 0)
+            e.objectPath = doc_.objectPath(node);
+        e.field = field;
+        e.message = message;
+        loader_.errors_.add(std::move(e));
+    }
+    bool checkKeys(const json& j, const std::string& ptr, int node,
+                   std::initializer_list<const char*> allowed, const char* what) {
+        bool ok = true;
+        std::vector<std::string> names(allowed.begin(), allowed.end());
+        for (auto& [key, value] : j.items()) {
+            if (std::find(names.begin(), names.end(), key) != names.end())
+                continue;
+            std::string hint = closestName(key, names);
+            error(ptr + "/" + pointerToken(key), node, "",
+                  "unknown key \"" + key + "\" in " + what +
+                      (hint.empty() ? "; expected one of " + quoteList(names)
+                                    : "; did you mean \"" + hint + "\"?"));
+            ok = false;
+        }
+        return ok;
+    }
+
+    int parseNode(const json& j, const std::string& ptr, int parent);
+    int parseInstance(const json& j, const std::string& ptr, int parent);
+    int addNode(int parent, const std::string& ptr);
+    void parseProperties(const json& j, const std::string& ptr, int node);
+    void parseComponents(const json& j, const std::string& ptr, int node);
+    void parseFields(const json& j, const std::string& ptr, int node, int comp);
+    void parseOverrides(const json& j, const std::string& ptr, int root);
+    bool parseValue(const FieldValueInfo& info, const json& j, const std::string& ptr, int node,
+                    const std::string& label, ContentValue& out, Slot slot);
+    bool parseRef(const FieldValueInfo& info, const json& j, const std::string& ptr, int node,
+                  const std::string& label, ContentValue& out, Slot slot);
+    // Finds the object at `path` ("A/B/C") among `candidates` and their descendants.
+    // `under` names the object whose children the candidates are, for messages.
+    int findPath(const std::string& path, const std::vector<int>& candidates, int under,
+                 std::string& why) const;
+    void resolvePending();
+    ContentValue* slotValue(const Slot& s);
+    int findComponent(int node, const std::string& spec, const FieldValueInfo* info,
+                      std::string& why);
+
+    ContentLoader& loader_;
+    ContentDocument& doc_;
+    std::vector<PendingRef> pending_;
+    bool tooMany_ = false;
+};
+
+void FileParser::run() {
+    const std::string& path = doc_.path;
+    std::string why;
+    auto text = loader_.source_.read(path, why);
+    if (!text) {
+        error("", -1, "", "cannot read the file: " + why);
+        return;
+    }
+    auto parsed = parseContentJson(*text, path, loader_.errors_);
+    if (!parsed)
+        return;
+    const json& top = *parsed;
+    if (!top.is_object()) {
+        error("", -1, "", "expected an object at the top of the file, got " + describe(top));
+        return;
+    }
+    if (doc_.kind == ContentDocument::Kind::Template) {
+        checkKeys(top, "", -1, {"root", "note"}, "a template file");
+        if (!top.contains("root"))
+            error("", -1, "",
+                  "a template file needs \"root\": the one object (or instance) it holds");
+        else if (!top["root"].is_object())
+            error("/root", -1, "", "expected an object, got " + describe(top["root"]));
+        else
+            parseNode(top["root"], "/root", -1);
+    } else {
+        checkKeys(top, "", -1, {"number", "objects", "note"}, "a scene file");
+        if (auto it = top.find("number"); it != top.end()) {
+            int n = -1;
+            if (!asInt(*it, n) || n < 0 || n > 99)
+                error("/number", -1, "",
+                      "expected a scene number from 0 to 99 (0 is the menu, 1 the play scene), "
+                      "got " +
+                          describe(*it));
+            else
+                doc_.sceneNumber = n;
+        }
+        if (auto it = top.find("objects"); it == top.end()) {
+            error("", -1, "", "a scene file needs \"objects\": the array of its top objects");
+        } else if (!it->is_array()) {
+            error("/objects", -1, "", "expected an array of objects, got " + describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                parseNode((*it)[i], "/objects/" + std::to_string(i), -1);
+        }
+    }
+    resolvePending();
+}
+
+int FileParser::addNode(int parent, const std::string& ptr) {
+    if (doc_.nodes.size() >= ContentLoader::kMaxObjects) {
+        if (!tooMany_)
+            error(ptr, -1, "",
+                  "the file holds more than " + std::to_string(ContentLoader::kMaxObjects) +
+                      " objects");
+        tooMany_ = true;
+        return -1;
+    }
+    int index = static_cast<int>(doc_.nodes.size());
+    ContentNode node;
+    node.parent = parent;
+    node.depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
+    node.pointer = ptr;
+    doc_.nodes.push_back(std::move(node));
+    if (parent >= 0)
+        doc_.nodes[parent].children.push_back(index);
+    else
+        doc_.roots.push_back(index);
+    if (doc_.nodes[index].depth == ContentLoader::kMaxDepth)
+        error(ptr, parent, "",
+              "objects are nested more than " + std::to_string(ContentLoader::kMaxDepth) +
+                  " levels deep");
+    return index;
+}
+
+int FileParser::parseNode(const json& j, const std::string& ptr, int parent) {
+    if (!j.is_object()) {
+        error(ptr, parent, "",
+              "expected an object (a scene object or a template instance), got " + describe(j));
+        return -1;
+    }
+    if (j.contains("instance"))
+        return parseInstance(j, ptr, parent);
+    checkKeys(j, ptr, parent,
+              {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
+               "children", "note"},
+              "an object");
+    int node = addNode(parent, ptr);
+    if (node < 0)
+        return -1;
+    if (!j.contains("name"))
+        error(ptr, parent, "name", "every object needs a \"name\"");
+    parseProperties(j, ptr, node);
+    if (auto it = j.find("components"); it != j.end())
+        parseComponents(*it, ptr + "/components", node);
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            error(ptr + "/children", node, "children",
+                  "expected an array of objects, got " + describe(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                parseNode((*it)[i], ptr + "/children/" + std::to_string(i), node);
+        }
+    }
+    return node;
+}
+
+void FileParser::parseProperties(const json& j, const std::string& ptr, int node) {
+    auto vec = [&](const char* key, Vec3& out, float defaultZ) {
+        auto it = j.find(key);
+        if (it == j.end())
+            return;
+        float x = 0, y = 0, z = defaultZ;
+        bool ok = it->is_array() && (it->size() == 2 || it->size() == 3) && asFloat((*it)[0], x) &&
+                  asFloat((*it)[1], y) && (it->size() == 2 || asFloat((*it)[2], z));
+        if (!ok)
+            error(ptr + "/" + key, node, key, "expected [x, y] or [x, y, z], got " + describe(*it));
+        else
+            out = Vec3(x, y, z);
+    };
+    ContentNode& n = doc_.nodes[node];
+    if (auto it = j.find("name"); it != j.end()) {
+        if (!it->is_string())
+            error(ptr + "/name", node, "name", "expected a string, got " + describe(*it));
+        else if (it->get_ref<const std::string&>().find_first_of("/:") != std::string::npos)
+            error(ptr + "/name", node, "name",
+                  "object names cannot hold '/' or ':' (they separate paths), got " +
+                      describe(*it));
+        else
+            n.name = it->get<std::string>();
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
+            error(ptr + "/tag", node, "tag", "expected a non-empty string, got " + describe(*it));
+        else
+            n.tag = it->get<std::string>();
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        const auto& names = loader_.options_.layerNames;
+        int layer = -1;
+        if (it->is_string()) {
+            auto found = std::find(names.begin(), names.end(), it->get<std::string>());
+            if (found != names.end() && !found->empty())
+                layer = static_cast<int>(found - names.begin());
+        } else if (!asInt(*it, layer) || layer > 31) {
+            layer = -1;
+        }
+        if (layer < 0 || layer > 31) {
+            std::vector<std::string> known;
+            for (auto& s : names)
+                if (!s.empty())
+                    known.push_back(s);
+            std::string hint = it->is_string() ? closestName(it->get<std::string>(), known) : "";
+            error(ptr + "/layer", node, "layer",
+                  "expected a layer number from 0 to 31" +
+                      (known.empty() ? std::string() : " or a layer name") + ", got " +
+                      describe(*it) + (hint.empty() ? "" : "; did you mean \"" + hint + "\"?"));
+        } else {
+            n.layer = layer;
+        }
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        if (!it->is_boolean())
+            error(ptr + "/active", node, "active", "expected true or false, got " + describe(*it));
+        else
+            n.active = it->get<bool>();
+    }
+    vec("position", n.position, 0);
+    vec("scale", n.scale, 1);
+    if (auto it = j.find("rotation"); it != j.end()) {
+        if (!asFloat(*it, n.rotation))
+            error(ptr + "/rotation", node, "rotation",
+                  "expected an angle in degrees, got " + describe(*it));
+    }
+}
+
+void FileParser::parseComponents(const json& j, const std::string& ptr, int node) {
+    if (!j.is_array()) {
+        error(ptr, node, "components", "expected an array of components, got " + describe(j));
+        return;
+    }
+    const auto& registry = ComponentRegistry::global();
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const json& c = j[i];
+        std::string cp = ptr + "/" + std::to_string(i);
+        if (!c.is_object()) {
+            error(cp, node, "",
+                  "expected a component {\"type\": ..., \"fields\": {...}}, got " + describe(c));
+            continue;
+        }
+        checkKeys(c, cp, node, {"type", "enabled", "fields", "note"}, "a component");
+        auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) {
+            error(cp + "/type", node, "",
+                  "a component needs \"type\": the name of a registered component type");
+            continue;
+        }
+        const std::string& name = type->get_ref<const std::string&>();
+        const ComponentType* t = registry.find(name);
+        if (!t) {
+            std::vector<std::string> known;
+            for (auto& rt : registry.types())
+                known.push_back(rt->name());
+            std::string hint = closestName(name, known);
+            error(cp + "/type", node, "",
+                  "unknown component type \"" + name + "\"" +
+                      (hint.empty() ? "" : "; did you mean \"" + hint + "\"?"));
+            continue;
+        }
+        ContentComponent comp;
+        comp.type = t;
+        if (auto en = c.find("enabled"); en != c.end()) {
+            if (!en->is_boolean())
+                error(cp + "/enabled", node, name + ".enabled",
+                      "expected true or false, got " + describe(*en));
+            else
+                comp.enabled = en->get<bool>();
+        }
+        auto& comps = doc_.nodes[node].components;
+        comps.push_back(std::move(comp));
+        if (auto f = c.find("fields"); f != c.end())
+            parseFields(*f, cp + "/fields", node, static_cast<int>(comps.size()) - 1);
+    }
+}
+
+void FileParser::parseFields(const json& j, const std::string& ptr, int node, int comp) {
+    const ComponentType& type = *doc_.nodes[node].components[comp].type;
+    if (!j.is_object()) {
+        error(ptr, node, type.name(),
+              "expected an object of field values {\"field\": value}, got " + describe(j));
+        return;
+    }
+    for (auto& [key, value] : j.items()) {
+        std::string fp = ptr + "/" + pointerToken(key);
+        std::string label = type.name() + "." + key;
+        const FieldInfo* f = type.field(key);
+        if (!f) {
+            std::vector<std::string> known;
+            for (auto& fi : type.fields())
+                known.push_back(fi.name);
+            std::string hint = closestName(key, known);
+            error(fp, node, label,
+                  "unknown field of " + type.name() +
+                      (hint.empty() ? (known.empty() ? std::string(" (it has no fields)")
+                                                     : "; its fields are " + quoteList(known))
+                                    : "; did you mean \"" + hint + "\"?"));
+            continue;
+        }
+        auto& fields = doc_.nodes[node].components[comp].fields;
+        // An override replaces what the template set.
+        auto existing = std::find_if(fields.begin(), fields.end(),
+                                     [&](const ContentField& cf) { return cf.info == f; });
+        int index = static_cast<int>(existing - fields.begin());
+        ContentValue v;
+        Slot slot{node, comp, index, -1};
+        if (f->value.kind == FieldKind::Array) {
+            v.kind = FieldKind::Array;
+            if (!value.is_array()) {
+                error(fp, node, label,
+                      std::string("expected an array of ") + fieldKindName(f->element.kind) +
+                          " values, got " + describe(value));
+                continue;
+            }
+            bool ok = true;
+            v.items.resize(value.size());
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                slot.item = static_cast<int>(i);
+                ok &= parseValue(f->element, value[i], fp + "/" + std::to_string(i), node,
+                                 label + "[" + std::to_string(i) + "]", v.items[i], slot);
+            }
+            if (!ok)
+                continue;
+        } else if (!parseValue(f->value, value, fp, node, label, v, slot)) {
+            continue;
+        }
+        if (existing == fields.end())
+            fields.push_back({f, std::move(v)});
+        else
+            existing->value = std::move(v);
+    }
+}
+
+bool FileParser::parseValue(const FieldValueInfo& info, const json& j, const std::string& ptr,
+                            int node, const std::string& label, ContentValue& out, Slot slot) {
+    out.kind = info.kind;
+    auto fail = [&](const std::string& expected) {
+        error(ptr, node, label, "expected " + expected + ", got " + describe(j));
+        return false;
+    };
+    switch (info.kind) {
+    case FieldKind::Bool:
+        if (!j.is_boolean())
+            return fail("true or false");
+        out.b = j.get<bool>();
+        return true;
+    case FieldKind::Int:
+        if (!asInt(j, out.i))
+            return fail("a whole number (int)");
+        return true;
+    case FieldKind::Float:
+        if (!asFloat(j, out.f))
+            return fail("a number (float)");
+        return true;
+    case FieldKind::Vec2:
+        if (!j.is_array() || j.size() != 2 || !asFloat(j[0], out.v.x) || !asFloat(j[1], out.v.y))
+            return fail("[x, y]");
+        return true;
+    case FieldKind::Vec3:
+        if (!j.is_array() || (j.size() != 2 && j.size() != 3) || !asFloat(j[0], out.v.x) ||
+            !asFloat(j[1], out.v.y) || (j.size() == 3 && !asFloat(j[2], out.v.z)))
+            return fail("[x, y] or [x, y, z]");
+        return true;
+    case FieldKind::Color: {
+        const char* expected = "a colour [r, g, b] or [r, g, b, a] with each part from 0 to 1, "
+                               "or \"#rrggbb\" or \"#rrggbbaa\"";
+        if (j.is_string()) {
+            if (!parseHexColor(j.get<std::string>(), out.c))
+                return fail(expected);
+            return true;
+        }
+        float ch[4] = {1, 1, 1, 1};
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+            return fail(expected);
+        for (std::size_t i = 0; i < j.size(); ++i)
+            if (!asFloat(j[i], ch[i]) || ch[i] < 0 || ch[i] > 1)
+                return fail(expected);
+        out.c = Color(ch[0], ch[1], ch[2], ch[3]);
+        return true;
+    }
+    case FieldKind::String:
+        if (!j.is_string())
+            return fail("a string");
+        out.s = j.get<std::string>();
+        return true;
+    case FieldKind::Enum: {
+        auto& names = info.enumNames;
+        if (j.is_string()) {
+            auto it = std::find(names.begin(), names.end(), j.get<std::string>());
+            if (it != names.end()) {
+                out.i = static_cast<int>(it - names.begin());
+                return true;
+            }
+        }
+        return fail("one of " + quoteList(names, 40));
+    }
+    case FieldKind::AudioClip: {
+        if (j.is_null())
+            return true;
+        if (!j.is_string())
+            return fail("the name of an audio clip");
+        out.s = j.get<std::string>();
+        const ClipResolver* clips = loader_.options_.clips;
+        if (!out.s.empty() && clips && clips->complete() && !clips->resolve(out.s))
+            return fail("the name of a known audio clip");
+        return true;
+    }
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+        return parseRef(info, j, ptr, node, label, out, slot);
+    case FieldKind::Array: {
+        // Only reached for the field itself; `info` is then FieldInfo::value.
+        return false;
+    }
+    }
+    return false;
+}
+
+bool FileParser::parseRef(const FieldValueInfo& info, const json& j, const std::string& ptr,
+                          int node, const std::string& label, ContentValue& out, Slot slot) {
+    bool component = info.kind == FieldKind::ComponentRef;
+    const char* expected = component
+                               ? "a component reference: \"Object/Path\", \"Object/Path:Type\", "
+                                 "{\"template\": \"templates/file.json\"} or null"
+                               : "an object reference: \"Object/Path\", "
+                                 "{\"template\": \"templates/file.json\"} or null";
+    if (j.is_null())
+        return true;
+    if (j.is_string()) {
+        pending_.push_back({slot, &info, j.get<std::string>(), ptr, label});
+        return true;
+    }
+    if (!j.is_object() || !j.contains("template")) {
+        error(ptr, node, label, std::string("expected ") + expected + ", got " + describe(j));
+        return false;
+    }
+    checkKeys(j, ptr, node,
+              component ? std::initializer_list<const char*>{"template", "component"}
+                        : std::initializer_list<const char*>{"template"},
+              "a template reference");
+    const json& t = j["template"];
+    if (!t.is_string()) {
+        error(ptr + "/template", node, label,
+              "expected the path of a template file, got " + describe(t));
+        return false;
+    }
+    std::string path = t.get<std::string>();
+    if (std::string bad = checkContentPath(path); !bad.empty()) {
+        error(ptr + "/template", node, label, "bad template path \"" + path + "\": " + bad);
+        return false;
+    }
+    if (contentFileKind(path) != ContentFileKind::Template) {
+        error(ptr + "/template", node, label,
+              "\"" + path + "\" is not a template file (templates/*.json or levels/*.json)");
+        return false;
+    }
+    const ComponentType* named = nullptr;
+    if (auto c = j.find("component"); component && c != j.end()) {
+        if (c->is_string())
+            named = ComponentRegistry::global().find(c->get<std::string>());
+        if (!named) {
+            error(ptr + "/component", node, label,
+                  "expected the name of a registered component type, got " + describe(*c));
+            return false;
+        }
+    }
+    out.ref.kind = ContentRef::Kind::Template;
+    out.ref.templatePath = path;
+    out.ref.componentType = named;
+    if (std::find(doc_.templateRefs.begin(), doc_.templateRefs.end(), path) ==
+        doc_.templateRefs.end())
+        doc_.templateRefs.push_back(path);
+    loader_.uses_[doc_.path].push_back({path, ptr, false});
+    loader_.templateChecks_.push_back(
+        {doc_.path, ptr, doc_.objectPath(node), label, path, named, &info});
+    return true;
+}
+
+int FileParser::parseInstance(const json& j, const std::string& ptr, int parent) {
+    checkKeys(j, ptr, parent,
+              {"instance", "name", "tag", "layer", "active", "position", "rotation", "scale",
+               "overrides", "note"},
+              "a template instance");
+    const json& t = j["instance"];
+    if (!t.is_string()) {
+        error(ptr + "/instance", parent, "",
+              "expected the path of a template file, got " + describe(t));
+        return -1;
+    }
+    std::string path = t.get<std::string>();
+    if (std::string bad = checkContentPath(path); !bad.empty()) {
+        error(ptr + "/instance", parent, "", "bad template path \"" + path + "\": " + bad);
+        return -1;
+    }
+    if (contentFileKind(path) != ContentFileKind::Template) {
+        error(ptr + "/instance", parent, "",
+              "\"" + path + "\" is not a template file (templates/*.json or levels/*.json)");
+        return -1;
+    }
+    auto& loading = loader_.loading_;
+    if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
+        std::string chain;
+        auto from = std::find(loading.begin(), loading.end(), path);
+        for (auto it = from; it != loading.end(); ++it)
+            chain += *it + " -> ";
+        error(ptr + "/instance", parent, "",
+              "the template instance includes itself: " + chain + path);
+        return -1;
+    }
+    loader_.uses_[doc_.path].push_back({path, ptr, true});
+    const ContentDocument& tpl = loader_.load(path);
+    if (!tpl.ok || tpl.nodes.empty()) {
+        error(ptr + "/instance", parent, "",
+              "the template \"" + path + "\" has problems (listed under that file)");
+        return -1;
+    }
+    if (doc_.nodes.size() + tpl.nodes.size() > ContentLoader::kMaxObjects) {
+        if (!tooMany_)
+            error(ptr, parent, "",
+                  "the file holds more than " + std::to_string(ContentLoader::kMaxObjects) +
+                      " objects");
+        tooMany_ = true;
+        return -1;
+    }
+    int base = static_cast<int>(doc_.nodes.size());
+    int depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
+    for (std::size_t i = 0; i < tpl.nodes.size(); ++i) {
+        ContentNode n = tpl.nodes[i];
+        n.depth += depth;
+        n.pointer = ptr;
+        n.parent = i == 0 ? parent : n.parent + base;
+        for (int& c : n.children)
+            c += base;
+        for (auto& comp : n.components)
+            for (auto& f : comp.fields)
+                offsetRefs(f.value, base);
+        doc_.nodes.push_back(std::move(n));
+    }
+    if (parent >= 0)
+        doc_.nodes[parent].children.push_back(base);
+    else
+        doc_.roots.push_back(base);
+    for (std::size_t i = 0; i < tpl.nodes.size(); ++i)
+        if (tpl.nodes[i].depth + depth >= ContentLoader::kMaxDepth) {
+            error(ptr, parent, "",
+                  "objects are nested more than " + std::to_string(ContentLoader::kMaxDepth) +
+                      " levels deep");
+            break;
+        }
+    parseProperties(j, ptr, base);
+    if (auto it = j.find("overrides"); it != j.end())
+        parseOverrides(*it, ptr + "/overrides", base);
+    return base;
+}
+
+void FileParser::parseOverrides(const json& j, const std::string& ptr, int root) {
+    if (!j.is_object()) {
+        error(ptr, root, "",
+              "expected an object {\"Object/Path\": {...}, \"Object/Path:Type\": {...}}, got " +
+                  describe(j));
+        return;
+    }
+    for (auto& [key, value] : j.items()) {
+        std::string op = ptr + "/" + pointerToken(key);
+        auto colon = key.find(':');
+        std::string objectPart = key.substr(0, colon);
+        int node = root;
+        if (!objectPart.empty()) {
+            std::string why;
+            node = findPath(objectPart, doc_.nodes[root].children, root, why);
+            if (node < 0) {
+                error(op, root, "", "override of \"" + key + "\": " + why);
+                continue;
+            }
+        }
+        if (!value.is_object()) {
+            error(op, node, "", "expected an object of values, got " + describe(value));
+            continue;
+        }
+        if (colon == std::string::npos) {
+            if (objectPart.empty()) {
+                error(op, root, "",
+                      "set the instance root's name and transform on the instance "
+                      "itself");
+                continue;
+            }
+            checkKeys(value, op, node,
+                      {"name", "tag", "layer", "active", "position", "rotation", "scale"},
+                      "an object override");
+            parseProperties(value, op, node);
+            continue;
+        }
+        std::string why;
+        int comp = findComponent(node, key.substr(colon + 1), nullptr, why);
+        if (comp < 0) {
+            error(op, node, "", "override of \"" + key + "\": " + why);
+            continue;
+        }
+        parseFields(value, op, node, comp);
+    }
+}
+
+int FileParser::findPath(const std::string& path, const std::vector<int>& candidates, int under,
+                         std::string& why) const {
+    const std::vector<int>* level = &candidates;
+    int found = under;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find('/', start);
+        std::string step = path.substr(start, end == std::string::npos ? end : end - start);
+        int match = -1, count = 0;
+        std::vector<std::string> names;
+        for (int c : *level) {
+            names.push_back(doc_.nodes[c].name);
+            if (doc_.nodes[c].name == step) {
+                if (match < 0)
+                    match = c;
+                ++count;
+            }
+        }
+        std::string where =
+            found < 0 ? std::string("at the top") : "under '" + doc_.objectPath(found) + "'";
+        if (count == 0) {
+            std::string hint = closestName(step, names);
+            why = "no object named '" + step + "' " + where +
+                  (hint.empty() ? "" : "; did you mean '" + hint + "'?");
+            return -1;
+        }
+        if (count > 1) {
+            why = "the path is ambiguous: " + std::to_string(count) + " objects named '" + step +
+                  "' " + where;
+            return -1;
+        }
+        found = match;
+        if (end == std::string::npos)
+            return found;
+        level = &doc_.nodes[found].children;
+        start = end + 1;
+    }
+}
+
+int FileParser::findComponent(int node, const std::string& spec, const FieldValueInfo* info,
+                              std::string& why) {
+    const auto& comps = doc_.nodes[node].components;
+    const ComponentType* type = nullptr;
+    int index = 0;
+    if (!spec.empty()) {
+        std::string name;
+        if (!splitIndex(spec, name, index)) {
+            why = "expected \"Type\" or \"Type[n]\" after ':', got \"" + spec + "\"";
+            return -1;
+        }
+        type = ComponentRegistry::global().find(name);
+        if (!type) {
+            why = "unknown component type \"" + name + "\"";
+            return -1;
+        }
+        if (info && !info->accepts(loader_.probe(*type))) {
+            const ComponentType* want = ComponentRegistry::global().find(info->target);
+            why = "wrong component type: the field takes " +
+                  (want ? "a " + want->name() : std::string("another type of component")) +
+                  ", not a " + type->name();
+            return -1;
+        }
+    }
+    int seen = 0;
+    std::vector<std::string> present;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        present.push_back(comps[i].type->name());
+        bool match = type ? comps[i].type == type : info->accepts(loader_.probe(*comps[i].type));
+        if (match && seen++ == index)
+            return static_cast<int>(i);
+    }
+    std::string wanted;
+    if (type)
+        wanted = "a " + type->name();
+    else if (const ComponentType* want = ComponentRegistry::global().find(info->target))
+        wanted = "a " + want->name();
+    else
+        wanted = "a component of the field's type";
+    why = "'" + doc_.objectPath(node) + "' has " +
+          (seen > 0 ? std::to_string(seen) + " of " + wanted.substr(2) + ", not " +
+                          std::to_string(index + 1)
+                    : "no " + wanted.substr(2)) +
+          (present.empty() ? " (it has no components)" : " (it has " + quoteList(present) + ")");
+    return -1;
+}
+
+ContentValue* FileParser::slotValue(const Slot& s) {
+    auto& fields = doc_.nodes[s.node].components[s.component].fields;
+    if (s.field < 0 || s.field >= static_cast<int>(fields.size()))
+        return nullptr;
+    ContentValue* v = &fields[s.field].value;
+    if (s.item >= 0)
+        v = s.item < static_cast<int>(v->items.size()) ? &v->items[s.item] : nullptr;
+    return v;
+}
+
+void FileParser::resolvePending() {
+    for (auto& p : pending_) {
+        ContentValue* v = slotValue(p.slot);
+        if (!v)
+            continue;
+        bool component = p.info->kind == FieldKind::ComponentRef;
+        auto colon = p.spec.find(':');
+        std::string objectPart = p.spec.substr(0, colon);
+        std::string why;
+        if (objectPart.empty()) {
+            error(p.pointer, p.slot.node, p.fieldLabel,
+                  "expected the path of an object of this file (\"Object/Child\"), got \"" +
+                      p.spec + "\"");
+            continue;
+        }
+        if (!component && colon != std::string::npos) {
+            error(p.pointer, p.slot.node, p.fieldLabel,
+                  "an object reference names an object, not a component: write \"" + objectPart +
+                      "\"");
+            continue;
+        }
+        int node = findPath(objectPart, doc_.roots, -1, why);
+        if (node < 0) {
+            error(p.pointer, p.slot.node, p.fieldLabel,
+                  "the reference \"" + p.spec + "\" points nowhere: " + why);
+            continue;
+        }
+        int comp = -1;
+        if (component) {
+            std::string spec = colon == std::string::npos ? "" : p.spec.substr(colon + 1);
+            comp = findComponent(node, spec, p.info, why);
+            if (comp < 0) {
+                error(p.pointer, p.slot.node, p.fieldLabel,
+                      "the reference \"" + p.spec + "\": " + why);
+                continue;
+            }
+        }
+        v->ref.kind = ContentRef::Kind::Local;
+        v->ref.node = node;
+        v->ref.component = comp;
+    }
+    pending_.clear();
+}
+
+// ---- ContentLoader
+
+ContentLoader::ContentLoader(const ContentSource& source, ContentOptions options,
+                             ContentErrors& errors)
+    : source_(source), options_(std::move(options)), errors_(errors) {}
+
+ContentLoader::~ContentLoader() = default;
+
+const Component* ContentLoader::probe(const ComponentType& type) {
+    auto& p = probes_[&type];
+    if (!p)
+        p = type.create();
+    return p.get();
+}
+
+const ContentDocument& ContentLoader::load(const std::string& path) {
+    if (auto it = docs_.find(path); it != docs_.end())
+        return *it->second;
+    auto owned = std::make_unique<ContentDocument>();
+    ContentDocument& doc = *owned;
+    docs_[path] = std::move(owned);
+    doc.path = path;
+    doc.kind = contentFileKind(path) == ContentFileKind::Scene ? ContentDocument::Kind::Scene
+                                                               : ContentDocument::Kind::Template;
+    if (doc.kind == ContentDocument::Kind::Scene) {
+        auto slash = path.rfind('/');
+        doc.sceneName = path.substr(slash + 1, path.size() - slash - 1 - 5);
+    }
+    std::size_t before = errors_.countFor(path);
+    loading_.push_back(path);
+    FileParser(*this, doc).run();
+    loading_.pop_back();
+    doc.ok = errors_.countFor(path) == before;
+    if (doc.kind == ContentDocument::Kind::Template && doc.ok && doc.roots.size() != 1)
+        doc.ok = false; // reported already: a template without its root
+    return doc;
+}
+
+void ContentLoader::finish() {
+    // References to other templates: the file must load without problems and hold the
+    // component.
+    for (std::size_t i = 0; i < templateChecks_.size(); ++i) {
+        TemplateRefCheck check = templateChecks_[i];
+        const ContentDocument& target = load(check.target);
+        ContentError e;
+        e.file = check.from;
+        e.pointer = check.pointer;
+        e.objectPath = check.objectPath;
+        e.field = check.field;
+        if (!target.ok) {
+            e.message =
+                "the template \"" + check.target + "\" " +
+                (target.nodes.empty() ? std::string("cannot be loaded (see its own problems)")
+                                      : std::string("has problems (listed under that file)"));
+        } else if (check.info->kind == FieldKind::ComponentRef) {
+            bool found = false;
+            for (auto& c : target.nodes[0].components)
+                if (check.component ? c.type == check.component
+                                    : check.info->accepts(probe(*c.type)))
+                    found = true;
+            if (found)
+                continue;
+            e.message = "the root of \"" + check.target + "\" has no " +
+                        (check.component ? check.component->name()
+                                         : std::string("component of the field's type"));
+        } else {
+            continue;
+        }
+        errors_.add(std::move(e));
+        docs_[check.from]->ok = false;
+    }
+    templateChecks_.clear();
+    // A file that uses a file with problems cannot be built either.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& [path, doc] : docs_) {
+            if (!doc->ok)
+                continue;
+            for (const Use& use : uses_[path]) {
+                auto it = docs_.find(use.path);
+                if (it != docs_.end() && it->second->ok)
+                    continue;
+                errors_.add(
+                    {path, use.pointer, "", "",
+                     "the template \"" + use.path + "\" has problems (listed under that file)"});
+                doc->ok = false;
+                changed = true;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace engine

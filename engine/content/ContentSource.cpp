@@ -1,0 +1,159 @@
+#include "engine/content/ContentSource.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+std::string checkContentPath(std::string_view path) {
+    if (path.empty())
+        return "the path is empty";
+    if (path.find('\0') != std::string_view::npos)
+        return "the path contains a NUL character";
+    if (path.find('\\') != std::string_view::npos)
+        return "use '/' between folders, not '\\'";
+    if (path.front() == '/' || (path.size() > 1 && path[1] == ':'))
+        return "absolute paths are not allowed; write the path relative to the content folder";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view step = path.substr(start, end - start);
+        if (step.empty())
+            return "the path has an empty step ('//' or a trailing '/')";
+        if (step == "..")
+            return "the path leaves the content folder ('..' is not allowed)";
+        if (step == ".")
+            return "the path has a '.' step; write it without";
+        start = end + 1;
+    }
+    return {};
+}
+
+namespace {
+bool inside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin(), re = root.end();
+    auto q = p.begin(), qe = p.end();
+    for (; r != re; ++r, ++q)
+        if (q == qe || *r != *q)
+            return false;
+    return true;
+}
+} // namespace
+
+FolderSource::FolderSource(fs::path root) : root_(std::move(root)) {}
+
+std::vector<std::string> FolderSource::files(std::vector<std::string>& problems) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::path canonicalRoot = fs::canonical(root_, ec);
+    if (ec || !fs::is_directory(canonicalRoot, ec)) {
+        problems.push_back(root_.string() + ": not a readable folder");
+        return out;
+    }
+    // Folder links are not followed: a link that leaves the folder must not pull outside
+    // files into the content, and one that loops must not hang the listing.
+    fs::recursive_directory_iterator it(canonicalRoot, fs::directory_options::none, ec), end;
+    if (ec) {
+        problems.push_back(root_.string() + ": " + ec.message());
+        return out;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            problems.push_back(root_.string() + ": " + ec.message());
+            break;
+        }
+        const fs::directory_entry& entry = *it;
+        std::string rel = entry.path().lexically_relative(canonicalRoot).generic_string();
+        if (entry.is_symlink(ec)) {
+            fs::path target = fs::canonical(entry.path(), ec);
+            if (ec) {
+                problems.push_back(rel + ": a link to nothing");
+                ec.clear();
+                continue;
+            }
+            if (!inside(canonicalRoot, target)) {
+                problems.push_back(rel + ": a link that leaves the content folder");
+                continue;
+            }
+            if (fs::is_directory(target, ec)) {
+                problems.push_back(rel + ": a link to a folder (not followed)");
+                continue;
+            }
+        }
+        if (entry.is_regular_file(ec))
+            out.push_back(rel);
+        ec.clear();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<std::string> FolderSource::read(const std::string& path, std::string& why) const {
+    if (std::string bad = checkContentPath(path); !bad.empty()) {
+        why = bad;
+        return std::nullopt;
+    }
+    std::error_code ec;
+    fs::path canonicalRoot = fs::canonical(root_, ec);
+    if (ec) {
+        why = "the content folder " + root_.string() + " cannot be read";
+        return std::nullopt;
+    }
+    fs::path full = fs::canonical(canonicalRoot / fs::path(path), ec);
+    if (ec) {
+        why = "no such file in the content folder";
+        return std::nullopt;
+    }
+    if (!inside(canonicalRoot, full)) {
+        why = "the path leads outside the content folder (through a link)";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    if (fs::file_size(full, ec) > kMaxFileSize) {
+        why = "the file is larger than " + std::to_string(kMaxFileSize >> 20) + " MB";
+        return std::nullopt;
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        why = "the file cannot be opened";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        why = "the file cannot be read";
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+std::vector<std::string> MemorySource::files(std::vector<std::string>&) const {
+    std::vector<std::string> out;
+    for (auto& [path, text] : files_)
+        out.push_back(path);
+    return out;
+}
+
+std::optional<std::string> MemorySource::read(const std::string& path, std::string& why) const {
+    if (std::string bad = checkContentPath(path); !bad.empty()) {
+        why = bad;
+        return std::nullopt;
+    }
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+        why = "no such file in the content folder";
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// Where content files come from: a folder on disk, or files held in memory (tests, the
+// fuzzer). Paths are relative to the content folder, with '/' between folders.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ContentSource {
+public:
+    virtual ~ContentSource() = default;
+    // Every file of the content, sorted. Problems met while listing (a link that leaves
+    // the folder, an unreadable folder) are described in `problems` as "path: reason".
+    virtual std::vector<std::string> files(std::vector<std::string>& problems) const = 0;
+    // The text of a file, or nullopt with the reason in `why`.
+    virtual std::optional<std::string> read(const std::string& path, std::string& why) const = 0;
+};
+
+// Checks a path written in content: relative to the content folder, '/' separated, no
+// "." or ".." steps, no empty steps, no backslashes, no absolute paths. Returns "" when
+// the path is fine, else what is wrong with it.
+std::string checkContentPath(std::string_view path);
+
+// The content folder on disk. Reads only regular files that lie inside the folder, also
+// after following symbolic links.
+class FolderSource : public ContentSource {
+public:
+    explicit FolderSource(std::filesystem::path root);
+    const std::filesystem::path& root() const { return root_; }
+    std::vector<std::string> files(std::vector<std::string>& problems) const override;
+    std::optional<std::string> read(const std::string& path, std::string& why) const override;
+
+    // Files larger than this are refused rather than read.
+    static constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+
+private:
+    std::filesystem::path root_;
+};
+
+class MemorySource : public ContentSource {
+public:
+    void add(std::string path, std::string text) { files_[std::move(path)] = std::move(text); }
+    std::vector<std::string> files(std::vector<std::string>& problems) const override;
+    std::optional<std::string> read(const std::string& path, std::string& why) const override;
+
+private:
+    std::map<std::string, std::string> files_;
+};
+
+} // namespace engine

@@ -1,0 +1,6 @@
+// Registers the sound components with their designer fields.
+#pragma once
+
+namespace engine {
+void registerAudioComponents();
+}

@@ -1,0 +1,230 @@
+#include "engine/input/Input.h"
+
+#include "engine/input/Joystick.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+namespace engine {
+
+const char* touchPhaseName(TouchPhase p) {
+    switch (p) {
+    case TouchPhase::Began:
+        return "began";
+    case TouchPhase::Moved:
+        return "moved";
+    case TouchPhase::Stationary:
+        return "stationary";
+    case TouchPhase::Ended:
+        return "ended";
+    case TouchPhase::Canceled:
+        return "canceled";
+    }
+    return "?";
+}
+
+const char* fingerActionName(FingerAction a) {
+    switch (a) {
+    case FingerAction::Down:
+        return "down";
+    case FingerAction::Move:
+        return "move";
+    case FingerAction::Up:
+        return "up";
+    case FingerAction::Cancel:
+        return "cancel";
+    }
+    return "?";
+}
+
+Input::Input(Engine& engine) : engine_(engine) {
+    fingers_.reserve(16);
+    touches_.reserve(16);
+    pending_.fingers.reserve(64);
+    engine_.addSubsystem(*this);
+}
+
+Input::~Input() {
+    engine_.removeSubsystem(*this);
+}
+
+void Input::addSource(InputSource& s) {
+    if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end())
+        sources_.push_back(&s);
+}
+
+void Input::removeSource(InputSource& s) {
+    std::erase(sources_, &s);
+}
+
+void Input::fingerDown(int id, Vec2 p) {
+    pending_.fingers.push_back({FingerAction::Down, id, p});
+}
+void Input::fingerMove(int id, Vec2 p) {
+    pending_.fingers.push_back({FingerAction::Move, id, p});
+}
+void Input::fingerUp(int id, Vec2 p) {
+    pending_.fingers.push_back({FingerAction::Up, id, p});
+}
+void Input::fingerCancel(int id) {
+    pending_.fingers.push_back({FingerAction::Cancel, id, {}});
+}
+
+void Input::cancelAllFingers() {
+    for (const Finger& f : fingers_)
+        if (f.id < kPressFingerBase && f.phase != TouchPhase::Ended &&
+            f.phase != TouchPhase::Canceled)
+            fingerCancel(f.id);
+}
+
+void Input::setStick(Vec2 v) {
+    v.x = std::clamp(v.x, -1.0f, 1.0f);
+    v.y = std::clamp(v.y, -1.0f, 1.0f);
+    if (v.sqrMagnitude() > 1)
+        v = v.normalized();
+    pending_.stickChanged = true;
+    pending_.stick = v;
+}
+
+void Input::press(std::string buttonName) {
+    pending_.presses.push_back(std::move(buttonName));
+}
+
+void Input::setFocused(bool focused) {
+    if (focused == focused_)
+        return;
+    focused_ = focused;
+    if (focused)
+        return;
+    cancelAllFingers();
+    setStick({0, 0}); // keys held while the window goes away would never be released
+    if (engine_.time().timeScale > 0 && engine_.scene().find("Pause"))
+        press("Pause");
+}
+
+int Input::screenWidth() const {
+    auto* rs = engine_.subsystem<RenderSystem>();
+    return rs ? rs->screenWidth() : RenderSystem::kDefaultWidth;
+}
+
+int Input::screenHeight() const {
+    auto* rs = engine_.subsystem<RenderSystem>();
+    return rs ? rs->screenHeight() : RenderSystem::kDefaultHeight;
+}
+
+Input::Finger* Input::finger(int id) {
+    for (Finger& f : fingers_)
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+void Input::apply(const FingerEvent& e) {
+    Finger* f = finger(e.fingerId);
+    switch (e.action) {
+    case FingerAction::Down:
+        if (f && f->phase != TouchPhase::Ended && f->phase != TouchPhase::Canceled) {
+            // A second down without an up: the platform lost the up; treat it as a move.
+            f->position = e.position;
+            if (f->phase != TouchPhase::Began)
+                f->phase = TouchPhase::Moved;
+        } else {
+            if (f) // the id is reused in the frame its old finger ends: the old one goes now
+                std::erase_if(fingers_, [&](const Finger& o) { return o.id == e.fingerId; });
+            fingers_.push_back({e.fingerId, e.position, e.position, TouchPhase::Began, true});
+        }
+        break;
+    case FingerAction::Move:
+        if (!f || f->phase == TouchPhase::Ended || f->phase == TouchPhase::Canceled)
+            break;
+        f->position = e.position;
+        if (f->phase != TouchPhase::Began)
+            f->phase = TouchPhase::Moved;
+        f->updated = true;
+        break;
+    case FingerAction::Up:
+    case FingerAction::Cancel:
+        if (!f || f->phase == TouchPhase::Ended || f->phase == TouchPhase::Canceled)
+            break;
+        if (e.action == FingerAction::Up)
+            f->position = e.position;
+        if (f->phase == TouchPhase::Began) {
+            // Down and up in one frame: the game must still see the touch begin.
+            (e.action == FingerAction::Up ? f->pendingUp : f->pendingCancel) = true;
+        } else {
+            f->phase = e.action == FingerAction::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+        }
+        f->updated = true;
+        break;
+    }
+}
+
+void Input::resolvePresses() {
+    Camera* cam = Camera::main(engine_.scene());
+    for (const std::string& name : pending_.presses) {
+        SceneObject* o = engine_.scene().find(name);
+        if (!o || !cam)
+            continue;
+        Vec2 p = cam->worldToScreenPoint(o->transform().position()).xy();
+        int id = kPressFingerBase + nextPressId_;
+        nextPressId_ = (nextPressId_ + 1) % 1000;
+        apply({FingerAction::Down, id, p});
+        pressFingers_.push_back({FingerAction::Up, id, p});
+    }
+}
+
+void Input::beginFrame() {
+    for (InputSource* s : sources_)
+        s->pump(*this);
+
+    // Last frame's lifted fingers are gone; the others start the frame at rest.
+    std::erase_if(fingers_, [](const Finger& f) {
+        return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled;
+    });
+    for (Finger& f : fingers_) {
+        f.previous = f.position;
+        f.updated = false;
+        if (f.pendingUp || f.pendingCancel) {
+            f.phase = f.pendingUp ? TouchPhase::Ended : TouchPhase::Canceled;
+            f.pendingUp = f.pendingCancel = false;
+            f.updated = true;
+        }
+    }
+    // Buttons pressed last frame are released first, so a held key never piles up touches.
+    thread_local std::vector<FingerEvent> releases;
+    releases.swap(pressFingers_);
+    pressFingers_.clear();
+    for (const FingerEvent& e : releases)
+        apply(e);
+    releases.clear();
+
+    for (const FingerEvent& e : pending_.fingers)
+        apply(e);
+    if (pending_.stickChanged)
+        stick_ = pending_.stick;
+    resolvePresses();
+
+    for (Finger& f : fingers_)
+        if (!f.updated && f.phase != TouchPhase::Began)
+            f.phase = TouchPhase::Stationary;
+    touches_.clear();
+    for (const Finger& f : fingers_)
+        touches_.push_back({f.id, f.phase, f.position, f.position - f.previous});
+
+    pending_.frame = engine_.time().frameCount;
+    pending_.dt = engine_.time().unscaledDeltaTime;
+    if (recorder_)
+        recorder_(pending_);
+    pending_.fingers.clear();
+    pending_.presses.clear();
+    pending_.stickChanged = false;
+
+    thread_local std::vector<Joystick*> sticks;
+    sticks.clear();
+    engine_.scene().findObjectsOfType(sticks);
+    for (Joystick* j : sticks)
+        j->update(*this);
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+// The input of each frame: the touches (from fingers, the mouse, and the screen-button
+// presses that keyboard and gamepad send), and the stick vector that keyboard and gamepad
+// feed to the on-screen joystick. Sources (SDL events, an input script) fill it at the
+// start of every frame; a recorder sees exactly what each frame received.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/input/Touch.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Input;
+
+// Everything one frame received, in the order it arrived: what a recording stores.
+struct FrameInput {
+    std::int64_t frame = 0;
+    float dt = 0; // the frame's real time step
+    std::vector<FingerEvent> fingers;
+    bool stickChanged = false;
+    Vec2 stick;
+    std::vector<std::string> presses;
+
+    bool empty() const { return fingers.empty() && !stickChanged && presses.empty(); }
+};
+
+// Something that feeds input at the start of a frame.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void pump(Input& input) = 0;
+};
+
+class Input : public Subsystem {
+public:
+    // Screen-button presses become touches with ids from here up, clear of real fingers.
+    static constexpr int kPressFingerBase = 1000;
+
+    // Joins the engine's frame loop until destroyed (the engine must outlive it).
+    explicit Input(Engine& engine);
+    ~Input() override;
+
+    // Feeding; everything is applied at the start of the next frame, in this order.
+    void fingerDown(int id, Vec2 position);
+    void fingerMove(int id, Vec2 position);
+    void fingerUp(int id, Vec2 position);
+    void fingerCancel(int id);
+    // Ends every finger (the window lost focus, the app went to the background).
+    void cancelAllFingers();
+    // Keyboard and gamepad stick, x and y in -1..1 (longer vectors are shortened to 1).
+    void setStick(Vec2 v);
+    // Presses a screen button: a touch begins this frame at the screen position of the
+    // active scene object with that name, and ends the next frame. Nothing when there is
+    // no such object.
+    void press(std::string buttonName);
+    // Focus lost or gained. Losing it ends the fingers and presses "Pause" when the scene
+    // has a "Pause" object and the game is running (so it does not unpause a paused game).
+    void setFocused(bool focused);
+    bool focused() const { return focused_; }
+
+    void addSource(InputSource& s);
+    void removeSource(InputSource& s);
+    // Called at the start of each frame with what it received (after the sources pumped).
+    void setRecorder(std::function<void(const FrameInput&)> recorder) {
+        recorder_ = std::move(recorder);
+    }
+
+    // The frame's touches, in the order the fingers went down.
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int i) const { return touches_[static_cast<std::size_t>(i)]; }
+    Vec2 stick() const { return stick_; }
+
+    // Screen size in pixels (the render system's, 1280 x 720 without one).
+    int screenWidth() const;
+    int screenHeight() const;
+
+    void beginFrame() override;
+
+    Engine& engine() const { return engine_; }
+    static Input* of(Engine& engine) { return engine.subsystem<Input>(); }
+
+private:
+    struct Finger {
+        int id;
+        Vec2 position, previous;
+        TouchPhase phase;
+        bool updated = false;
+        bool pendingUp = false; // lifted in the frame it went down: ends next frame
+        bool pendingCancel = false;
+    };
+    Finger* finger(int id);
+    void apply(const FingerEvent& e);
+    void resolvePresses();
+
+    Engine& engine_;
+    std::vector<InputSource*> sources_;
+    std::function<void(const FrameInput&)> recorder_;
+    FrameInput pending_;
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    std::vector<FingerEvent> pressFingers_; // releases of last frame's presses
+    Vec2 stick_;
+    int nextPressId_ = 0;
+    bool focused_ = true;
+};
+
+} // namespace engine

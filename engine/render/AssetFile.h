@@ -1,0 +1,24 @@
+// Opens the game's bundled files (fonts, images) through SDL's file abstraction, so the
+// same code reads from a folder on the desktop and from the package on a phone.
+#pragma once
+
+#include <string>
+
+struct SDL_RWops;
+
+namespace engine {
+
+// True for a relative name made of plain path segments: no "..", no leading "/" or "\",
+// no drive letter. Asset names come from content files, so anything else is refused.
+bool isSafeAssetName(const std::string& name);
+
+// The folder searched first: $RAGDOLL_BRAWL_ASSETS, else "assets" beside the executable,
+// else the source tree's assets folder of this build. Empty on platforms that read from
+// the package.
+std::string assetDirectory();
+
+// Opens an asset for reading; nullptr (with `error` set) when the name is unsafe or the
+// file is missing. The caller closes the stream (or hands it to an SDL loader that does).
+SDL_RWops* openAsset(const std::string& name, std::string& error);
+
+} // namespace engine

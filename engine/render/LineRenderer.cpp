@@ -1,0 +1,37 @@
+#include "engine/render/LineRenderer.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/DrawContext.h"
+
+namespace engine {
+
+void LineRenderer::describe(FieldTable<LineRenderer>& t) {
+    t.field("points", &LineRenderer::points)
+        .field("width", &LineRenderer::width, "world units")
+        .field("color", &LineRenderer::color)
+        .field("loop", &LineRenderer::loop)
+        .field("useWorldSpace", &LineRenderer::useWorldSpace, "else local to the object")
+        .field("sortingOrder", static_cast<int LineRenderer::*>(&LineRenderer::sortingOrder));
+}
+
+void LineRenderer::render(DrawContext& dc) {
+    std::size_t n = points.size();
+    if (n < 2)
+        return;
+    const Transform& tr = object().transform();
+    auto at = [&](std::size_t i) {
+        return useWorldSpace ? points[i].xy() : tr.transformPoint(points[i]).xy();
+    };
+    float ppu = dc.view().pixelsPerUnit();
+    // Round joints hide the notches between segments of wide lines.
+    bool joints = width * ppu >= 3;
+    std::size_t segments = loop ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        Vec2 a = at(i), b = at((i + 1) % n);
+        dc.line(a, b, width, color);
+        if (joints && (loop || i + 1 < segments))
+            dc.fillCircle(b, width * 0.5f, color);
+    }
+}
+
+} // namespace engine

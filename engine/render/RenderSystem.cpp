@@ -1,0 +1,108 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+
+namespace engine {
+
+RenderSystem::RenderSystem(Engine& engine, RenderBackend& backend)
+    : engine_(engine), backend_(&backend) {
+    found_.reserve(1024);
+    items_.reserve(1024);
+    order_.reserve(1024);
+    engine_.addSubsystem(*this);
+}
+
+RenderSystem::~RenderSystem() {
+    engine_.removeSubsystem(*this);
+}
+
+void RenderSystem::requestScreenshot(std::string path) {
+    screenshotPath_ = std::move(path);
+    screenshotWritten_ = false;
+    screenshotError_.clear();
+}
+
+void RenderSystem::draw() {
+    Scene& scene = engine_.scene();
+    Camera* cam = Camera::main(scene);
+    int w = backend_->width(), h = backend_->height();
+    CameraView view = cam ? cam->view() : Camera::viewFor({0, 0}, 0, 5, w, h);
+    backend_->beginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    dc_.begin(*backend_, view);
+
+    found_.clear();
+    scene.findObjectsOfType(found_);
+    items_.clear();
+    for (Renderable* r : found_)
+        if (r->enabled())
+            items_.push_back({r, r->screenSpace(), r->sortingOrder,
+                              r->object().transform().position().z, items_.size()});
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.screen != b.screen)
+            return !a.screen;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.z != b.z)
+            return a.z > b.z; // farther from the camera first
+        return a.index < b.index;
+    });
+    order_.clear();
+    for (const Item& it : items_) {
+        it.r->render(dc_);
+        order_.push_back(it.r);
+    }
+
+    if (debugVisible_ && debugSource_)
+        debugSource_->debugDraw(*this);
+    if (!overlay_.empty()) {
+        TextureInfo t = backend_->text(overlay_, 18);
+        if (t.id) {
+            float x0 = 8, y1 = static_cast<float>(h) - 6, y0 = y1 - static_cast<float>(t.height);
+            float x1 = x0 + static_cast<float>(t.width);
+            Vec2 back[4] = {{x0 - 4, y0 - 2}, {x1 + 4, y0 - 2}, {x1 + 4, y1 + 2}, {x0 - 4, y1 + 2}};
+            Vec2 world[4];
+            for (int i = 0; i < 4; ++i)
+                world[i] = view.screenToWorld(back[i]);
+            dc_.fillConvex(world, 4, {0, 0, 0, 0.5f});
+            Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            dc_.texturedQuadScreen(t.id, corners, uv, {1, 1, 0.6f, 1});
+        }
+    }
+    dc_.flush();
+
+    if (!screenshotPath_.empty()) {
+        screenshotWritten_ = backend_->saveScreenshot(screenshotPath_, screenshotError_);
+        screenshotPath_.clear();
+    }
+    backend_->endFrame();
+}
+
+namespace {
+constexpr float kDebugLinePixels = 2;
+}
+
+void RenderSystem::polyline(const Vec2* points, int count, bool closed, Color color) {
+    float width = kDebugLinePixels / dc_.view().pixelsPerUnit();
+    for (int i = 0; i + 1 < count; ++i)
+        dc_.line(points[i], points[i + 1], width, color);
+    if (closed && count > 2)
+        dc_.line(points[count - 1], points[0], width, color);
+}
+
+void RenderSystem::circle(Vec2 center, float radius, Color color) {
+    float px = radius * dc_.view().pixelsPerUnit();
+    dc_.ringScreen(dc_.view().worldToScreen(center), px, kDebugLinePixels, color);
+}
+
+void RenderSystem::segment(Vec2 a, Vec2 b, Color color) {
+    dc_.line(a, b, kDebugLinePixels / dc_.view().pixelsPerUnit(), color);
+}
+
+void RenderSystem::point(Vec2 p, Color color) {
+    dc_.fillCircleScreen(dc_.view().worldToScreen(p), 4, color);
+}
+
+} // namespace engine

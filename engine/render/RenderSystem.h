@@ -1,0 +1,79 @@
+// Draws the scene every frame through the main camera onto a backend: gathers the enabled
+// renderers of active objects, orders them (sorting order, then farther z first, screen
+// overlays last), and adds the debug view and the frame-rate overlay when switched on.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderable.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class RenderSystem : public Subsystem, private DebugCanvas {
+public:
+    // Screen size assumed by cameras when no render system is installed.
+    static constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+
+    // Joins the engine's frame loop until destroyed (the engine must outlive it).
+    RenderSystem(Engine& engine, RenderBackend& backend);
+    ~RenderSystem() override;
+
+    void draw() override;
+
+    int screenWidth() const { return backend_->width(); }
+    int screenHeight() const { return backend_->height(); }
+    RenderBackend& backend() { return *backend_; }
+
+    // The items of the last frame in the order they were drawn.
+    const std::vector<const Renderable*>& drawOrder() const { return order_; }
+
+    // Debug view (F1): colliders, joints and contacts from the source, over the scene.
+    void setDebugSource(DebugDrawSource* source) { debugSource_ = source; }
+    void setDebugVisible(bool on) { debugVisible_ = on; }
+    void toggleDebugVisible() { debugVisible_ = !debugVisible_; }
+    bool debugVisible() const { return debugVisible_; }
+
+    // A line of text at the top-left corner (the frame-rate display); empty hides it.
+    void setOverlayText(std::string text) { overlay_ = std::move(text); }
+
+    // Saves the next drawn frame as a PNG; the outcome is read with screenshotResult.
+    void requestScreenshot(std::string path);
+    bool screenshotPending() const { return !screenshotPath_.empty(); }
+    // True once a screenshot was written; false with the reason when it failed.
+    bool screenshotWritten() const { return screenshotWritten_; }
+    const std::string& screenshotError() const { return screenshotError_; }
+
+private:
+    void polyline(const Vec2* points, int count, bool closed, Color color) override;
+    void circle(Vec2 center, float radius, Color color) override;
+    void segment(Vec2 a, Vec2 b, Color color) override;
+    void point(Vec2 p, Color color) override;
+
+    struct Item {
+        Renderable* r;
+        bool screen;
+        int order;
+        float z;
+        std::size_t index;
+    };
+
+    Engine& engine_;
+    RenderBackend* backend_;
+    DrawContext dc_;
+    std::vector<Renderable*> found_;
+    std::vector<Item> items_;
+    std::vector<const Renderable*> order_;
+    DebugDrawSource* debugSource_ = nullptr;
+    bool debugVisible_ = false;
+    std::string overlay_;
+    std::string screenshotPath_;
+    bool screenshotWritten_ = false;
+    std::string screenshotError_;
+};
+
+} // namespace engine

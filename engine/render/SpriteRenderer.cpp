@@ -1,0 +1,111 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/DrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void SpriteRenderer::describe(FieldTable<SpriteRenderer>& t) {
+    t.enumField("shape", &SpriteRenderer::shape, {"box", "circle", "capsule", "polygon", "image"})
+        .field("size", &SpriteRenderer::size, "local units; circle: diameter in x")
+        .field("points", &SpriteRenderer::points, "polygon outline, local units")
+        .field("image", &SpriteRenderer::image, "image asset name")
+        .field("color", &SpriteRenderer::color, "tint with alpha")
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .field("sortingOrder", static_cast<int SpriteRenderer::*>(&SpriteRenderer::sortingOrder),
+               "lower draws first");
+}
+
+namespace {
+
+// Local outline of the shape, counter-clockwise, before flips and the transform.
+void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Vec2>& out) {
+    Vec2 h = s.size * 0.5f;
+    switch (s.shape) {
+    case SpriteShape::Box:
+    case SpriteShape::Image:
+        out.insert(out.end(), {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}});
+        break;
+    case SpriteShape::Circle: {
+        int n = DrawContext::circleSegments(pixelRadiusHint);
+        for (int i = 0; i < n; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+            out.push_back({std::cos(a) * h.x, std::sin(a) * h.x});
+        }
+        break;
+    }
+    case SpriteShape::Capsule: {
+        bool vertical = h.y >= h.x;
+        float r = vertical ? h.x : h.y;
+        float reach = (vertical ? h.y : h.x) - r; // centre of each round end
+        int n = DrawContext::circleSegments(pixelRadiusHint) / 2 + 1;
+        for (int end = 0; end < 2; ++end) {
+            float start = (vertical ? 0.0f : -0.5f * kPi) + static_cast<float>(end) * kPi;
+            Vec2 c =
+                vertical ? Vec2{0, end == 0 ? reach : -reach} : Vec2{end == 0 ? reach : -reach, 0};
+            for (int i = 0; i < n; ++i) {
+                float a = start + kPi * static_cast<float>(i) / static_cast<float>(n - 1);
+                out.push_back(c + Vec2{std::cos(a) * r, std::sin(a) * r});
+            }
+        }
+        break;
+    }
+    case SpriteShape::Polygon:
+        out.insert(out.end(), s.points.begin(), s.points.end());
+        break;
+    }
+}
+
+} // namespace
+
+void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) const {
+    out.clear();
+    const Transform& tr = object().transform();
+    Vec3 scale = tr.lossyScale();
+    float radiusPx = std::fabs(size.x * 0.5f * scale.x) * pixelsPerUnit;
+    localOutline(*this, radiusPx, out);
+    Vec2 pos = tr.position().xy();
+    float rot = tr.rotation();
+    float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
+    for (Vec2& p : out)
+        p = pos + rotate({p.x * sx, p.y * sy}, rot);
+    // A mirrored transform turns the winding around; keep it counter-clockwise.
+    if (sx * sy < 0)
+        std::reverse(out.begin(), out.end());
+}
+
+void SpriteRenderer::render(DrawContext& dc) {
+    thread_local std::vector<Vec2> outline;
+    if (shape == SpriteShape::Image) {
+        TextureInfo tex = image.empty() ? TextureInfo{} : dc.backend().image(image);
+        if (tex.id == 0) {
+            // A missing image shows as its tinted box, so the object stays visible.
+            worldOutline(outline, dc.view().pixelsPerUnit());
+            dc.fillConvex(outline.data(), static_cast<int>(outline.size()), color);
+            return;
+        }
+        const Transform& tr = object().transform();
+        Vec3 scale = tr.lossyScale();
+        Vec2 h{size.x * 0.5f * scale.x, size.y * 0.5f * scale.y};
+        Vec2 pos = tr.position().xy();
+        float rot = tr.rotation();
+        Vec2 corners[4] = {pos + rotate({-h.x, -h.y}, rot), pos + rotate({h.x, -h.y}, rot),
+                           pos + rotate({h.x, h.y}, rot), pos + rotate({-h.x, h.y}, rot)};
+        float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+        float v0 = flipY ? 0.0f : 1.0f, v1 = 1.0f - v0; // image rows run top to bottom
+        Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        dc.texturedQuad(tex.id, corners, uv, color);
+        return;
+    }
+    worldOutline(outline, dc.view().pixelsPerUnit());
+    if (shape == SpriteShape::Polygon)
+        dc.fillPolygon(outline.data(), static_cast<int>(outline.size()), color);
+    else
+        dc.fillConvex(outline.data(), static_cast<int>(outline.size()), color);
+}
+
+} // namespace engine

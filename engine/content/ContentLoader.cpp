@@ -734,28 +734,42 @@ void FileParser::parseOverrides(const json& j, const std::string& ptr, int root)
                   describe(j));
         return;
     }
+    // Paths name the template's objects as they are before any of these overrides (one
+    // of them may rename an object another one names).
+    struct Target {
+        std::string key;
+        const json* value;
+        int node;
+    };
+    std::vector<Target> targets;
     for (auto& [key, value] : j.items()) {
-        std::string op = ptr + "/" + pointerToken(key);
-        auto colon = key.find(':');
-        std::string objectPart = key.substr(0, colon);
+        std::string objectPart = key.substr(0, key.find(':'));
         int node = root;
         if (!objectPart.empty()) {
             std::string why;
             node = findPath(objectPart, doc_.nodes[root].children, root, why);
             if (node < 0) {
-                error(op, root, "", "override of \"" + key + "\": " + why);
+                error(ptr + "/" + pointerToken(key), root, "",
+                      "override of \"" + key + "\": " + why);
                 continue;
             }
         }
+        targets.push_back({key, &value, node});
+    }
+    for (const Target& t : targets) {
+        const std::string& key = t.key;
+        const json& value = *t.value;
+        int node = t.node;
+        std::string op = ptr + "/" + pointerToken(key);
+        auto colon = key.find(':');
         if (!value.is_object()) {
             error(op, node, "", "expected an object of values, got " + describe(value));
             continue;
         }
         if (colon == std::string::npos) {
-            if (objectPart.empty()) {
+            if (node == root) {
                 error(op, root, "",
-                      "set the instance root's name and transform on the instance "
-                      "itself");
+                      "set the instance root's name and transform on the instance itself");
                 continue;
             }
             checkKeys(value, op, node,

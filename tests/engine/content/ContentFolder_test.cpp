@@ -1,0 +1,91 @@
+// The content folder on disk: every file checked, links that leave the folder refused.
+#include "TestTypes.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace engine;
+using namespace contenttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContentFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestTypes();
+        base = fs::temp_directory_path() /
+               ("rb_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        root = base / "content";
+        fs::create_directories(root / "templates");
+        fs::create_directories(root / "scenes");
+        fs::create_directories(base / "outside");
+        write(base / "outside/secret.json", R"({"root": {"name": "Secret"}})");
+    }
+    void TearDown() override { fs::remove_all(base); }
+    static void write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+
+    fs::path base, root;
+};
+
+TEST_F(ContentFolderTest, LoadsEveryFileAndRefusesLinksThatLeaveTheFolder) {
+    write(root / "templates/a.json",
+          R"({"root": {"name": "A", "components": [{"type": "TBody"}]}})");
+    write(root / "scenes/s.json",
+          R"({"number": 1, "objects": [{"instance": "templates/a.json"}]})");
+    write(root / "README.txt", "not content");
+    write(root / "physics.json", "{ broken");
+    fs::create_symlink(base / "outside/secret.json", root / "templates/evil.json");
+    fs::create_symlink(base / "outside", root / "templates/linked");
+    fs::create_symlink(root / "templates/a.json", root / "templates/alias.json");
+    write(root / "scenes/t.json", R"({"objects": [{"instance": "templates/linked/secret.json"}]})");
+
+    Engine engine;
+    ContentLibrary library(engine);
+    EXPECT_FALSE(library.load(FolderSource(root)));
+    std::string text = library.errors().text();
+    for (const char* want :
+         {"templates/evil.json: a link that leaves the content folder",
+          "templates/linked: a link that leaves the content folder",
+          "physics.json:1:3: malformed JSON",
+          "templates/linked/secret.json: cannot read the file: the path leads outside the "
+          "content folder",
+          "scenes/t.json:/objects/0/instance: the template \"templates/linked/secret.json\" has "
+          "problems"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // The good files load; a link inside the folder is an ordinary file.
+    EXPECT_NE(library.findTemplate("templates/a.json"), nullptr);
+    EXPECT_NE(library.findTemplate("templates/alias.json"), nullptr);
+    EXPECT_EQ(library.findTemplate("templates/evil.json"), nullptr);
+    ASSERT_NE(library.findScene("s"), nullptr);
+    EXPECT_EQ(library.findScene("t"), nullptr);
+    EXPECT_EQ(library.fileCount(), 5u); // README.txt is not content
+}
+
+TEST_F(ContentFolderTest, AMissingFolderIsOneClearProblem) {
+    Engine engine;
+    ContentLibrary library(engine);
+    EXPECT_FALSE(library.load(FolderSource(base / "nowhere")));
+    ASSERT_EQ(library.errors().size(), 1u);
+    EXPECT_NE(library.errors().text().find("not a readable folder"), std::string::npos);
+}
+
+TEST(ContentPaths, OnlyPlainRelativePathsPass) {
+    EXPECT_EQ(checkContentPath("templates/weapons/sword.json"), "");
+    for (const char* bad :
+         {"", "/etc/passwd", "../x.json", "templates/../../x.json", "templates//x.json",
+          "templates/./x.json", "templates\\x.json", "C:/x.json", "templates/"})
+        EXPECT_NE(checkContentPath(bad), "") << bad;
+}
+
+} // namespace

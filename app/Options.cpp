@@ -55,6 +55,18 @@ const std::vector<Flag>& flags() {
              o.settingsDir = v;
              return true;
          }},
+        {"--check-content", nullptr,
+         "check every file under the content folder, print all problems and exit",
+         [](Options& o, const std::string&, std::string&) { return o.checkContent = true; }},
+        {"--content", "DIR", "read the game's content from DIR instead of the built-in folder",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--content needs a folder";
+                 return false;
+             }
+             o.contentDir = v;
+             return true;
+         }},
     };
     return table;
 }

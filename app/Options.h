@@ -15,6 +15,8 @@ struct Options {
     std::optional<long> frames;       // stop after this many frames
     std::uint64_t seed = 1;
     std::optional<std::string> settingsDir;
+    bool checkContent = false;
+    std::optional<std::string> contentDir;
 };
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.

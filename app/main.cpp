@@ -1,5 +1,7 @@
 // ragdoll-brawl: the game's executable.
+#include "app/ContentCommands.h"
 #include "app/Options.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/device/SettingsStore.h"
 #include "game/RegisterComponents.h"
@@ -30,9 +32,16 @@ int main(int argc, char** argv) {
     }
 
     game::registerComponents();
+    if (options.checkContent)
+        return app::checkContent(options);
     engine::SettingsStore settings(options.settingsDir ? std::filesystem::path(*options.settingsDir)
                                                        : engine::SettingsStore::defaultDirectory());
     engine::Engine engine(options.seed);
+    auto content = app::loadContent(engine, options);
+    if (!content)
+        return 1;
+    if (engine.hasScene(0))
+        engine.loadScene(0);
 
     // Until the window exists every run is headless: a fixed 60 frames per second.
     const long frames = options.frames.value_or(options.headless ? 600 : 600);

@@ -1,0 +1,92 @@
+#include "app/ContentCommands.h"
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Engine.h"
+
+#ifdef RB_HAVE_PHYSICS
+#include "engine/physics/PhysicsSettings.h"
+#endif
+
+#include <nlohmann/json.hpp>
+
+#ifndef RB_CONTENT_DIR
+#define RB_CONTENT_DIR "content"
+#endif
+
+namespace app {
+
+namespace {
+
+// Loads the folder with the physics layer's own reading of physics.json: its layer names
+// for content to use, and its problems among the others.
+bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& folder) {
+    engine::FolderSource source(folder);
+#ifdef RB_HAVE_PHYSICS
+    library.addFileCheck("physics.json", [](const nlohmann::json& value, const std::string& file,
+                                            engine::ContentErrors& errors) {
+        auto result = engine::parsePhysicsSettings(value.dump(), file);
+        for (auto& e : result.errors)
+            errors.add({file, e.pointer, "", "", e.reason});
+    });
+#endif
+    return library.load(source);
+}
+
+engine::ContentOptions optionsFor(const std::filesystem::path& folder) {
+    engine::ContentOptions options;
+#ifdef RB_HAVE_PHYSICS
+    engine::FolderSource source(folder);
+    std::string why;
+    if (auto text = source.read("physics.json", why)) {
+        auto result = engine::parsePhysicsSettings(*text, "physics.json");
+        if (result.settings)
+            options.layerNames.assign(result.settings->layerNames.begin(),
+                                      result.settings->layerNames.end());
+    }
+#else
+    (void)folder;
+#endif
+    return options;
+}
+
+void printProblems(const engine::ContentLibrary& library, const std::filesystem::path& folder,
+                   std::FILE* err) {
+    for (auto& e : library.errors().list())
+        std::fprintf(err, "%s\n", e.text().c_str());
+    std::fprintf(err, "content: %zu problem%s in %s\n", library.errors().size(),
+                 library.errors().size() == 1 ? "" : "s", folder.string().c_str());
+}
+
+} // namespace
+
+std::filesystem::path contentFolder(const Options& options) {
+    return options.contentDir ? std::filesystem::path(*options.contentDir)
+                              : std::filesystem::path(RB_CONTENT_DIR);
+}
+
+int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
+    std::filesystem::path folder = contentFolder(options);
+    engine::Engine engine;
+    engine::ContentLibrary library(engine, optionsFor(folder));
+    if (!loadFolder(library, folder)) {
+        printProblems(library, folder, err);
+        return 1;
+    }
+    std::fprintf(out, "content: %zu files in %s, no problems\n", library.fileCount(),
+                 folder.string().c_str());
+    return 0;
+}
+
+std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
+                                                    std::FILE* err) {
+    std::filesystem::path folder = contentFolder(options);
+    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(folder));
+    if (!loadFolder(*library, folder)) {
+        printProblems(*library, folder, err);
+        return nullptr;
+    }
+    library->registerScenes(engine);
+    return library;
+}
+
+} // namespace app

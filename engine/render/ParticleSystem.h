@@ -53,11 +53,13 @@ public:
     // Moves the particles on by dt seconds (the frame callback calls it with game time).
     void simulate(float dt);
 
-private:
     struct Particle {
-        Vec2 position, velocity;
+        Vec2 position, velocity; // world units, per second
         float age = 0, lifetime = 1, size = 0.2f;
     };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+private:
     void reserve();
 
     std::vector<Particle> particles_;

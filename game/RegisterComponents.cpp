@@ -1,21 +1,32 @@
 #include "game/RegisterComponents.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/fighter/Equilibre.h"
+#include "game/fighter/Jambe.h"
+#include "game/fighter/Main.h"
+#include "game/fighter/Pied.h"
+#include "game/fighter/PlayerDirection.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/objects/Markers.h"
+#include "game/view/Cam.h"
+#include "game/view/Markers.h"
 
 namespace game {
 
 void registerComponents() {
     auto& r = engine::ComponentRegistry::global();
+    // fighter
+    r.add<PlayerDirection>("PlayerDirection");
+    r.add<Equilibre>("Equilibre");
+    r.add<Jambe>("Jambe");
+    r.add<Pied>("Pied");
+    r.add<Main>("Main");
+    // view
+    r.add<Cam>("Cam");
+    r.add<art>("art");
     // objects
     r.add<DestroyInTime>("DestroyInTime");
-    r.add<Main>("Main");
-    r.add<damPlus>("damPlus");
     r.add<reflect>("reflect");
-    r.add<art>("art");
-    r.add<particle>("particle");
-    r.add<missile>("missile");
 }
 
 } // namespace game

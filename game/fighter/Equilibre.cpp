@@ -1,0 +1,33 @@
+#include "game/fighter/Equilibre.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace game {
+
+void Equilibre::describe(engine::FieldTable<Equilibre>& t) {
+    t.field("rb2D", &Equilibre::rb2D, "set at creation to the body on this object")
+        .field("revSpeed", &Equilibre::revSpeed, "degrees per second, recomputed every step")
+        .field("revSpeedRatio", &Equilibre::revSpeedRatio, "gain of the balance law")
+        .field("stun", &Equilibre::stun, "physics steps without turning")
+        .field("jump", &Equilibre::jump, "not read")
+        .field("Adaptation", &Equilibre::Adaptation, "offset added to the tilt measure")
+        .field("rot", &Equilibre::rot, "tilt measure of the last step");
+}
+
+void Equilibre::onCreate() {
+    rb2D = object().getComponent<engine::RigidBody>();
+}
+
+void Equilibre::onPhysicsStep() {
+    if (stun >= 1) {
+        stun -= 1;
+    } else if (rb2D) {
+        rb2D->moveRotation(rb2D->rotation() + revSpeed * time().fixedDeltaTime);
+    }
+    // The speed lags the measure by one step: this step applied the previous one.
+    rot = Adaptation + engine::quaternionZ(object().transform().rotation());
+    revSpeed = -(rot * revSpeedRatio);
+}
+
+} // namespace game

@@ -1,0 +1,131 @@
+#include "game/fighter/Pied.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Contact.h"
+#include "game/fighter/PlayerDirection.h"
+#include "game/objects/DestroyInTime.h"
+#include "game/view/Cam.h"
+
+#include <vector>
+
+namespace game {
+
+void Pied::describe(engine::FieldTable<Pied>& t) {
+    t.field("rg", &Pied::rg, "the body lifted while the foot stands")
+        .field("rgPied", &Pied::rgPied, "the foot's own body, found at creation")
+        .field("jump", &Pied::jump, "lift velocity, units per second (y set at landing)")
+        .field("haut", &Pied::haut, "standing: lifts rg")
+        .field("puissanceJump", &Pied::puissanceJump, "base lift strength")
+        .field("TimeControll", &Pied::TimeControll, "steps since footing was found")
+        .field("DirPLayer", &Pied::DirPLayer, "the fighter's controller")
+        .field("count", &Pied::count, "lift delay, steps")
+        .field("camParam", &Pied::camParam, "not read")
+        .field("ParticlePoussiere", &Pied::ParticlePoussiere, "landing dust object")
+        .field("autrepied", &Pied::autrepied, "the other foot")
+        .field("piedNum", &Pied::piedNum, "which shared enemy dust object to use")
+        .field("Joueur", &Pied::Joueur, "a foot of the player's fighter")
+        .field("poussierJoueur", &Pied::poussierJoueur, "the player's dust particles")
+        .field("source", &Pied::source, "defaults to the camera's audio source")
+        .field("Pas1", &Pied::Pas1, "not played")
+        .field("Pas2", &Pied::Pas2, "not played")
+        .field("sound", &Pied::sound, "not read");
+}
+
+void Pied::onCreate() {
+    rgPied = object().getComponent<engine::RigidBody>();
+    if (!source)
+        if (auto* cam = scene().find("Main Camera"))
+            source = cam->getComponent<engine::AudioSource>();
+    if (!Joueur) {
+        // Every enemy foot shares one of two dust objects.
+        const char* wanted = piedNum ? "Particle fume" : "Particle fume (1)";
+        std::vector<DestroyInTime*> timers;
+        scene().findObjectsOfType(timers, true);
+        for (auto* d : timers)
+            if (d->object().name() == wanted) {
+                ParticlePoussiere = &d->object();
+                break;
+            }
+    }
+}
+
+void Pied::onPhysicsStep() {
+    PlayerDirection* dir = DirPLayer.get();
+    const float dt = time().fixedDeltaTime;
+    if (haut && count <= 0 && dir && dir->countJump <= 0 && dir->KickTime <= 0 && rg)
+        rg->movePosition(rg->position() + jump * dt);
+    ++TimeControll;
+    --count;
+    if (TimeControll > 40 && autrepied && autrepied->TimeControll > 40) {
+        haut = false;
+        if (dir)
+            dir->control = false;
+    }
+}
+
+bool Pied::kickHitboxActive(bool both) const {
+    PlayerDirection* dir = DirPLayer.get();
+    if (!dir)
+        return false;
+    bool a = dir->Kick1 && dir->Kick1->activeInHierarchy();
+    bool b = dir->Kick2 && dir->Kick2->activeInHierarchy();
+    return both ? (a && b) : (a || b);
+}
+
+void Pied::onContactBegin(const engine::Contact& contact) {
+    PlayerDirection* dir = DirPLayer.get();
+    engine::SceneObject* other = contact.otherObject;
+    if (!other || !dir)
+        return;
+    const std::string& tag = other->tag();
+    const bool ground = tag == "sol" || tag == "mur" || tag == "arme";
+    if (ground && dir->KickTime <= 0 && !kickHitboxActive(false)) {
+        TimeControll = 0;
+        if (autrepied)
+            autrepied->TimeControll = 0;
+        jump.y = puissanceJump + (tag == "arme" ? 1.0f : 5.5f);
+        haut = true;
+        dir->control = true;
+        dir->doubleSautvide = false;
+
+        const engine::Vec2 v = rgPied ? rgPied->velocity() : engine::Vec2{};
+        const float s = v.sqrMagnitude();
+        engine::SceneObject* dust = ParticlePoussiere.get();
+        const engine::Vec3 at{
+            contact.pointCount > 0 ? contact.point(0) : object().transform().position().xy(), 0};
+        if (Joueur && s > 9) {
+            if (dust && !dust->activeInHierarchy()) {
+                dust->transform().setPosition(at);
+                if (poussierJoueur) {
+                    poussierJoueur->startSize = s / 30;
+                    poussierJoueur->velocityOverLifetime = {-0.5f * v.x, -0.5f * v.y};
+                }
+                dust->setActive(true);
+            }
+        } else if (!Joueur && s > 25) {
+            if (dust && !dust->activeInHierarchy()) {
+                dust->transform().setPosition(at);
+                dust->setActive(true);
+            }
+        }
+    }
+    if (tag == "rebond") {
+        TimeControll = 0;
+        if (autrepied)
+            autrepied->TimeControll = 0;
+        haut = true;
+        jump.y = 15;
+        dir->control = true;
+        dir->doubleSautvide = false;
+    }
+    if (kickHitboxActive(true))
+        haut = false;
+}
+
+void Pied::onContactEnd(const engine::Contact&) {
+    haut = false;
+}
+
+} // namespace game

@@ -1,0 +1,116 @@
+#include "game/view/Cam.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "game/view/Markers.h"
+
+#include <cmath>
+#include <vector>
+
+namespace game {
+
+void Cam::describe(engine::FieldTable<Cam>& t) {
+    t.field("Joueur", &Cam::Joueur, "the followed fighter")
+        .field("JoueurT", &Cam::JoueurT, "its transform, taken at creation")
+        .field("Joueurmemo", &Cam::Joueurmemo, "secondary focus object")
+        .field("JoueurmemoT", &Cam::JoueurmemoT, "secondary focus transform")
+        .field("xpos", &Cam::xpos, "horizontal speed, units per second")
+        .field("ypos", &Cam::ypos, "vertical speed, units per second")
+        .field("delay", &Cam::delay, "horizontal offset of the target")
+        .field("DirJoystick", &Cam::DirJoystick, "source of the look-ahead direction")
+        .field("joystickRatio", &Cam::joystickRatio, "look-ahead per unit of steering")
+        .field("checkTime", &Cam::checkTime, "shake frames left")
+        .field("powerCheck", &Cam::powerCheck, "shake strength")
+        .field("dirPlayer", &Cam::dirPlayer, "last non-zero stick direction")
+        .field("Check", &Cam::Check, "this frame's shake velocity")
+        .field("actualZoom", &Cam::actualZoom, "view size a zoom-in goes down to")
+        .field("Zoom", &Cam::Zoom, "a zoom-in runs")
+        .field("PlacementUnit", &Cam::PlacementUnit, "not read")
+        .field("specialCheck", &Cam::specialCheck, "not read")
+        .field("TrowObject", &Cam::TrowObject, "a secondary focus runs")
+        .field("TrowObjecttime", &Cam::TrowObjecttime, "frames left in the focus")
+        .field("activateZoom", &Cam::activateZoom, "the view may grow back")
+        .field("initiateLevel", &Cam::initiateLevel, "the resting size was reached once")
+        .field("DefaultZoom", &Cam::DefaultZoom, "resting view size (half height)");
+}
+
+void Cam::onCreate() {
+    camera_ = object().getComponent<engine::Camera>();
+    Joueurmemo = Joueur;
+    JoueurT = Joueur;
+    JoueurmemoT = Joueurmemo;
+    invoke("zoomActive", 0.3f, [this] { zoomActive(); });
+}
+
+void Cam::enleveContour() {
+    std::vector<art*> marked;
+    scene().findObjectsOfType(marked, true);
+    for (art* a : marked)
+        scene().destroy(a->object());
+}
+
+void Cam::onAfterFrame() {
+    const float dt = time().deltaTime;
+    engine::Transform& self = object().transform();
+
+    // 1. Look-ahead keeps the last direction when the stick is released.
+    engine::Vec2 stick = DirJoystick ? DirJoystick->value() : engine::Vec2{};
+    if (!(stick == engine::Vec2{}))
+        dirPlayer = stick;
+
+    // 2. Secondary focus.
+    if (TrowObject) {
+        float d2 = 0;
+        if (JoueurmemoT && JoueurT)
+            d2 = engine::sqrDistance(JoueurmemoT->transform().position(),
+                                     JoueurT->transform().position());
+        if ((std::fabs(xpos) < 1 && std::fabs(ypos) < 1) || TrowObjecttime < 1 || d2 > 400) {
+            TrowObject = false;
+            JoueurmemoT = JoueurT;
+        }
+        --TrowObjecttime;
+    }
+
+    // 3-4. Follow: three quarters the player, one quarter the focus, pushed ahead.
+    if (JoueurmemoT && JoueurT) {
+        engine::Vec3 p = JoueurT->transform().position();
+        engine::Vec3 m = JoueurmemoT->transform().position();
+        engine::Vec3 c = self.position();
+        xpos = ((3 * p.x + m.x) * 0.25f + dirPlayer.x * joystickRatio - c.x + delay) * 7;
+        ypos = ((3 * p.y + m.y) * 0.25f + dirPlayer.y * joystickRatio - c.y) * 7;
+    }
+    engine::Vec3 pos = self.position();
+    pos.x += xpos * dt;
+    pos.y += ypos * dt;
+
+    // 5. Shake, fading over its frames.
+    if (checkTime > 0) {
+        checkTime -= 1;
+        float a = powerCheck * (checkTime / 3);
+        Check = {random().range(-a, a), random().range(-a, a)};
+        pos.x += Check.x * dt;
+        pos.y += Check.y * dt;
+    }
+    self.setPosition(pos);
+
+    // 6. View size.
+    if (!camera_)
+        return;
+    float& s = camera_->orthographicSize;
+    if (Zoom) {
+        if (s > actualZoom)
+            s -= 0.1f;
+        else
+            Zoom = false;
+    } else if (s < DefaultZoom - 0.1f) {
+        if (activateZoom && initiateLevel)
+            s += 0.1f;
+    } else {
+        initiateLevel = true;
+        s = DefaultZoom;
+    }
+}
+
+} // namespace game

@@ -127,21 +127,20 @@ void Input::apply(const FingerEvent& e) {
         if (f && f->phase != TouchPhase::Ended && f->phase != TouchPhase::Canceled) {
             // A second down without an up: the platform lost the up; treat it as a move.
             f->position = e.position;
-            if (f->phase != TouchPhase::Began)
+            if (!f->fresh)
                 f->phase = TouchPhase::Moved;
         } else {
             if (f) // the id is reused in the frame its old finger ends: the old one goes now
                 std::erase_if(fingers_, [&](const Finger& o) { return o.id == e.fingerId; });
-            fingers_.push_back({e.fingerId, e.position, e.position, TouchPhase::Began, true});
+            fingers_.push_back({e.fingerId, e.position, e.position, TouchPhase::Began});
         }
         break;
     case FingerAction::Move:
         if (!f || f->phase == TouchPhase::Ended || f->phase == TouchPhase::Canceled)
             break;
         f->position = e.position;
-        if (f->phase != TouchPhase::Began)
+        if (!f->fresh)
             f->phase = TouchPhase::Moved;
-        f->updated = true;
         break;
     case FingerAction::Up:
     case FingerAction::Cancel:
@@ -149,13 +148,12 @@ void Input::apply(const FingerEvent& e) {
             break;
         if (e.action == FingerAction::Up)
             f->position = e.position;
-        if (f->phase == TouchPhase::Began) {
+        if (f->fresh) {
             // Down and up in one frame: the game must still see the touch begin.
             (e.action == FingerAction::Up ? f->pendingUp : f->pendingCancel) = true;
         } else {
             f->phase = e.action == FingerAction::Up ? TouchPhase::Ended : TouchPhase::Canceled;
         }
-        f->updated = true;
         break;
     }
 }
@@ -184,12 +182,11 @@ void Input::beginFrame() {
     });
     for (Finger& f : fingers_) {
         f.previous = f.position;
-        f.updated = false;
-        if (f.pendingUp || f.pendingCancel) {
-            f.phase = f.pendingUp ? TouchPhase::Ended : TouchPhase::Canceled;
-            f.pendingUp = f.pendingCancel = false;
-            f.updated = true;
-        }
+        f.fresh = false;
+        f.phase = f.pendingUp       ? TouchPhase::Ended
+                  : f.pendingCancel ? TouchPhase::Canceled
+                                    : TouchPhase::Stationary;
+        f.pendingUp = f.pendingCancel = false;
     }
     // Buttons pressed last frame are released first, so a held key never piles up touches.
     thread_local std::vector<FingerEvent> releases;
@@ -205,9 +202,6 @@ void Input::beginFrame() {
         stick_ = pending_.stick;
     resolvePresses();
 
-    for (Finger& f : fingers_)
-        if (!f.updated && f.phase != TouchPhase::Began)
-            f.phase = TouchPhase::Stationary;
     touches_.clear();
     for (const Finger& f : fingers_)
         touches_.push_back({f.id, f.phase, f.position, f.position - f.previous});

@@ -88,7 +88,7 @@ private:
         int id;
         Vec2 position, previous;
         TouchPhase phase;
-        bool updated = false;
+        bool fresh = true;      // went down this frame
         bool pendingUp = false; // lifted in the frame it went down: ends next frame
         bool pendingCancel = false;
     };

@@ -6,17 +6,20 @@
 namespace engine {
 
 std::string ContentError::text() const {
+    // Built with append: GCC 12 at -O3 warns falsely about "literal" + std::string here.
     std::string s = file;
-    if (line > 0)
-        s += ":" + std::to_string(line) + ":" + std::to_string(column);
-    else if (!pointer.empty())
-        s += ":" + pointer;
-    s += ": ";
+    if (line > 0) {
+        s.append(":").append(std::to_string(line));
+        s.append(":").append(std::to_string(column));
+    } else if (!pointer.empty()) {
+        s.append(":").append(pointer);
+    }
+    s.append(": ");
     if (!objectPath.empty())
-        s += "object '" + objectPath + "': ";
+        s.append("object '").append(objectPath).append("': ");
     if (!field.empty())
-        s += field + ": ";
-    s += message;
+        s.append(field).append(": ");
+    s.append(message);
     return s;
 }
 
@@ -40,12 +43,13 @@ std::string pointerToken(const std::string& key) {
     std::string out;
     out.reserve(key.size());
     for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
+        // Character by character: GCC 12 at -O3 warns falsely about appending literals here.
+        if (c == '~' || c == '/') {
+            out.push_back('~');
+            out.push_back(c == '~' ? '0' : '1');
+        } else {
+            out.push_back(c);
+        }
     }
     return out;
 }

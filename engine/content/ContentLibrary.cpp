@@ -159,7 +159,9 @@ bool ContentLibrary::load(const ContentSource& source) {
 void ContentLibrary::numberScenes() {
     std::map<int, std::string> taken;
     std::map<std::string, std::string> names;
-    for (auto& [path, doc] : docs_) {
+    for (auto& entry : docs_) {
+        const std::string& path = entry.first;
+        ContentDocument* doc = entry.second.get();
         if (doc->kind != ContentDocument::Kind::Scene)
             continue;
         auto clash = [&](const std::string& pointer, const std::string& message) {

@@ -183,10 +183,12 @@ private:
     bool checkKeys(const json& j, const std::string& ptr, int node,
                    std::initializer_list<const char*> allowed, const char* what) {
         bool ok = true;
-        std::vector<std::string> names(allowed.begin(), allowed.end());
-        for (auto& [key, value] : j.items()) {
-            if (std::find(names.begin(), names.end(), key) != names.end())
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            if (std::any_of(allowed.begin(), allowed.end(),
+                            [&](const char* a) { return key == a; }))
                 continue;
+            std::vector<std::string> names(allowed.begin(), allowed.end());
             std::string hint = closestName(key, names);
             error(ptr + "/" + pointerToken(key), node, "",
                   "unknown key \"" + key + "\" in " + what +
@@ -455,7 +457,9 @@ void FileParser::parseFields(const json& j, const std::string& ptr, int node, in
               "expected an object of field values {\"field\": value}, got " + describe(j));
         return;
     }
-    for (auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const json& value = it.value();
         std::string fp = ptr + "/" + pointerToken(key);
         std::string label = type.name() + "." + key;
         const FieldInfo* f = type.field(key);
@@ -742,7 +746,9 @@ void FileParser::parseOverrides(const json& j, const std::string& ptr, int root)
         int node;
     };
     std::vector<Target> targets;
-    for (auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const json& value = it.value();
         std::string objectPart = key.substr(0, key.find(':'));
         int node = root;
         if (!objectPart.empty()) {
@@ -795,28 +801,30 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
     std::size_t start = 0;
     for (;;) {
         std::size_t end = path.find('/', start);
-        std::string step = path.substr(start, end == std::string::npos ? end : end - start);
+        std::string_view step = std::string_view(path).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
         int match = -1, count = 0;
-        std::vector<std::string> names;
         for (int c : *level) {
-            names.push_back(doc_.nodes[c].name);
             if (doc_.nodes[c].name == step) {
                 if (match < 0)
                     match = c;
                 ++count;
             }
         }
-        std::string where =
-            found < 0 ? std::string("at the top") : "under '" + doc_.objectPath(found) + "'";
-        if (count == 0) {
-            std::string hint = closestName(step, names);
-            why = "no object named '" + step + "' " + where +
+        if (count != 1) {
+            std::string where =
+                found < 0 ? std::string("at the top") : "under '" + doc_.objectPath(found) + "'";
+            if (count > 1) {
+                why = "the path is ambiguous: " + std::to_string(count) + " objects named '" +
+                      std::string(step) + "' " + where;
+                return -1;
+            }
+            std::vector<std::string> names;
+            for (int c : *level)
+                names.push_back(doc_.nodes[c].name);
+            std::string hint = closestName(std::string(step), names);
+            why = "no object named '" + std::string(step) + "' " + where +
                   (hint.empty() ? "" : "; did you mean '" + hint + "'?");
-            return -1;
-        }
-        if (count > 1) {
-            why = "the path is ambiguous: " + std::to_string(count) + " objects named '" + step +
-                  "' " + where;
             return -1;
         }
         found = match;

@@ -1,0 +1,162 @@
+// Content loading: a synthetic 1 000-object scene file read, checked and built into the
+// live scene; written out in full and with template instances.
+// GCC 12 at -O3 reports false -Wrestrict warnings inside std::string's operator+ (GCC bug
+// 105329); they would fail the Release build under -Werror.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Engine.h"
+#include "tests/engine/content/TestTypes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+using namespace engine;
+
+namespace {
+
+// Joins pieces with append (GCC 12 at -O3 warns falsely about "literal" + std::string).
+std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (auto p : parts)
+        s.append(p);
+    return s;
+}
+
+// One group: a root with 19 children, each with a body and a linker whose references point
+// at its neighbour, its own body and the group's root.
+std::string group(const std::string& name, int g) {
+    std::string s = cat({R"({"name": ")", name, R"(", "position": [)", std::to_string(g),
+                         R"(, 0], "components": [{"type": "TBody", "fields": {"mass": 2}}], )",
+                         R"("children": [)"});
+    for (int i = 0; i < 19; ++i) {
+        std::string self = "P" + std::to_string(i);
+        std::string next = "P" + std::to_string((i + 1) % 19);
+        s.append(cat({i ? ", " : "",
+                      R"({"name": ")",
+                      self,
+                      R"(", "tag": "pied", "layer": 9, "position": [0.5, )",
+                      std::to_string(i),
+                      R"(], "rotation": 15, "components": [)",
+                      R"({"type": "TBody", "fields": {"mass": 1.5, "frozen": true}}, )",
+                      R"({"type": "TLinker", "fields": {"count": 3, "speed": 2.5, "dir": [1, 0], )",
+                      R"("tint": [1, 0.5, 0.25], "label": "part", "mode": "Walk", "target": ")",
+                      name,
+                      "/",
+                      next,
+                      R"(", "body": ")",
+                      name,
+                      "/",
+                      self,
+                      R"(", "list": [")",
+                      name,
+                      R"(", ")",
+                      name,
+                      "/",
+                      next,
+                      R"("], "weights": [1, 2, 3]}}]})"}));
+    }
+    s.append("]}");
+    return s;
+}
+
+std::string fullScene() {
+    std::string s = R"({"objects": [)";
+    for (int g = 0; g < 50; ++g)
+        s.append(cat({g ? ", " : "", group("G" + std::to_string(g), g)}));
+    s.append("]}");
+    return s;
+}
+
+std::string instancedScene() {
+    std::string s = R"({"objects": [)";
+    for (int g = 0; g < 50; ++g)
+        s.append(cat({g ? ", " : "", R"({"instance": "templates/group.json", "name": "G)",
+                      std::to_string(g), R"(", "position": [)", std::to_string(g),
+                      R"(, 0], "overrides": {"P3:TBody": {"mass": 4}}})"}));
+    s.append("]}");
+    return s;
+}
+
+MemorySource makeSource(bool instanced) {
+    contenttest::registerTestTypes();
+    MemorySource source;
+    source.add("templates/group.json", cat({R"({"root": )", group("G", 0), "}"}));
+    source.add("scenes/big.json", instanced ? instancedScene() : fullScene());
+    return source;
+}
+
+// Reading and checking the files (the group template included), then building the scene.
+void loadAndBuild(benchmark::State& state, bool instanced) {
+    MemorySource source = makeSource(instanced);
+    Engine engine;
+    for (auto _ : state) {
+        ContentLibrary library(engine);
+        if (!library.load(source)) {
+            state.SkipWithError(library.errors().text().c_str());
+            return;
+        }
+        library.buildScene("big", engine.scene());
+        benchmark::DoNotOptimize(engine.scene().objectCount());
+        state.PauseTiming();
+        engine.scene().clearAll();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = 1000;
+}
+
+void BM_ContentLoadAndBuild1000(benchmark::State& state) {
+    loadAndBuild(state, false);
+}
+BENCHMARK(BM_ContentLoadAndBuild1000)->Unit(benchmark::kMillisecond);
+
+void BM_ContentLoadAndBuild1000FromInstances(benchmark::State& state) {
+    loadAndBuild(state, true);
+}
+BENCHMARK(BM_ContentLoadAndBuild1000FromInstances)->Unit(benchmark::kMillisecond);
+
+// Only the building (creation, fields, references, the batch's callbacks) of a loaded scene.
+void BM_ContentBuild1000(benchmark::State& state) {
+    MemorySource source = makeSource(false);
+    Engine engine;
+    ContentLibrary library(engine);
+    if (!library.load(source)) {
+        state.SkipWithError(library.errors().text().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        library.buildScene("big", engine.scene());
+        state.PauseTiming();
+        engine.scene().clearAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ContentBuild1000)->Unit(benchmark::kMillisecond);
+
+// Instantiating a loaded 20-object template 50 times (what spawners do at run time).
+void BM_InstantiateTemplate1000(benchmark::State& state) {
+    MemorySource source = makeSource(false);
+    Engine engine;
+    ContentLibrary library(engine);
+    if (!library.load(source)) {
+        state.SkipWithError(library.errors().text().c_str());
+        return;
+    }
+    SceneObject* tpl = library.findTemplate("templates/group.json");
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i)
+            engine.scene().instantiate(*tpl, Vec3(static_cast<float>(i), 0), 0);
+        state.PauseTiming();
+        engine.scene().clearAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstantiateTemplate1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+BENCHMARK_MAIN();

@@ -19,6 +19,25 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// "a,b, c" -> {"a", "b", "c"} (added to what earlier flags gave); empty items are an error.
+bool splitList(const std::string& v, const char* flag, std::vector<std::string>& out,
+               std::string& err) {
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = v.find(',', start);
+        std::string item = v.substr(start, comma == std::string::npos ? comma : comma - start);
+        auto b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+        if (b == std::string::npos) {
+            err = std::string(flag) + " has an empty name in '" + v + "'";
+            return false;
+        }
+        out.push_back(item.substr(b, e - b + 1));
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
 const std::vector<Flag>& flags() {
     static const std::vector<Flag> table = {
         {"--help", nullptr, "show this help and exit",
@@ -43,6 +62,7 @@ const std::vector<Flag>& flags() {
                  err = "--seed needs a non-negative whole number, not '" + v + "'";
                  return false;
              }
+             o.seedGiven = true;
              return true;
          }},
         {"--settings-dir", "DIR",
@@ -67,6 +87,121 @@ const std::vector<Flag>& flags() {
              o.contentDir = v;
              return true;
          }},
+        {"--scene", "NAME", "start in the scene NAME instead of the menu",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--scene needs a scene name";
+                 return false;
+             }
+             o.scene = v;
+             return true;
+         }},
+        {"--level", "N", "start the play scene at level N",
+         [](Options& o, const std::string& v, std::string& err) {
+             int n = 0;
+             if (!parseNumber(v, n) || n < 1) {
+                 err = "--level needs a level number, 1 or more, not '" + v + "'";
+                 return false;
+             }
+             o.level = n;
+             return true;
+         }},
+        {"--size", "WxH", "window or headless image size in pixels (default 1280x720)",
+         [](Options& o, const std::string& v, std::string& err) {
+             auto x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                 !parseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
+                 err = "--size needs WIDTHxHEIGHT in pixels, each 16..16384, not '" + v + "'";
+                 return false;
+             }
+             o.width = w;
+             o.height = h;
+             return true;
+         }},
+        {"--screenshot", "FILE", "save the last frame (or --screenshot-frame N) as a PNG",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--screenshot needs a file name";
+                 return false;
+             }
+             o.screenshot = v;
+             return true;
+         }},
+        {"--screenshot-frame", "N", "take the screenshot after drawing frame N (from 0)",
+         [](Options& o, const std::string& v, std::string& err) {
+             long n = 0;
+             if (!parseNumber(v, n) || n < 0) {
+                 err = "--screenshot-frame needs a frame number, 0 or more, not '" + v + "'";
+                 return false;
+             }
+             o.screenshotFrame = n;
+             return true;
+         }},
+        {"--input", "FILE", "play an input script or a recording (see README)",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--input needs a file name";
+                 return false;
+             }
+             o.input = v;
+             return true;
+         }},
+        {"--record", "FILE", "record the seed and every frame's input, for --input",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--record needs a file name";
+                 return false;
+             }
+             o.record = v;
+             return true;
+         }},
+        {"--trace", "FILE", "write chosen objects and fields as JSON lines",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--trace needs a file name";
+                 return false;
+             }
+             o.trace = v;
+             return true;
+         }},
+        {"--trace-objects", "LIST", "comma-separated object names to trace",
+         [](Options& o, const std::string& v, std::string& err) {
+             return splitList(v, "--trace-objects", o.traceObjects, err);
+         }},
+        {"--trace-fields", "LIST",
+         "comma-separated Object:Component.field to trace, e.g. Perso:UnitLife.MaxHp",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (!splitList(v, "--trace-fields", o.traceFields, err))
+                 return false;
+             for (auto& f : o.traceFields) {
+                 auto colon = f.find(':');
+                 auto dot = f.find('.', colon == std::string::npos ? 0 : colon);
+                 if (colon == std::string::npos || colon == 0 || dot == std::string::npos ||
+                     dot == colon + 1 || dot + 1 == f.size()) {
+                     err =
+                         "--trace-fields entries look like Object:Component.field, not '" + f + "'";
+                     return false;
+                 }
+             }
+             return true;
+         }},
+        {"--trace-every", "step|frame", "one trace line per physics step or per frame (default)",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v == "step")
+                 o.traceEvery = TraceEvery::Step;
+             else if (v == "frame")
+                 o.traceEvery = TraceEvery::Frame;
+             else {
+                 err = "--trace-every needs 'step' or 'frame', not '" + v + "'";
+                 return false;
+             }
+             return true;
+         }},
+        {"--mute", nullptr, "no sound",
+         [](Options& o, const std::string&, std::string&) { return o.mute = true; }},
+        {"--show-fps", nullptr, "show the frame rate in the corner",
+         [](Options& o, const std::string&, std::string&) { return o.showFps = true; }},
     };
     return table;
 }
@@ -103,6 +238,22 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
         if (!flag->apply(out, value, error))
             return false;
+    }
+    if (out.scene && out.level) {
+        error = "--scene and --level both choose where to start; give one";
+        return false;
+    }
+    if (out.screenshotFrame && !out.screenshot) {
+        error = "--screenshot-frame needs --screenshot FILE";
+        return false;
+    }
+    if ((!out.traceObjects.empty() || !out.traceFields.empty()) && !out.trace) {
+        error = "--trace-objects and --trace-fields need --trace FILE";
+        return false;
+    }
+    if (out.input && out.record && *out.input == *out.record) {
+        error = "--input and --record name the same file";
+        return false;
     }
     return true;
 }

@@ -8,15 +8,32 @@
 
 namespace app {
 
+enum class TraceEvery { Step, Frame };
+
 struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::optional<long> frames;       // stop after this many frames
+    std::optional<long> frames; // stop after this many frames
     std::uint64_t seed = 1;
+    bool seedGiven = false; // --seed was on the command line (a replay keeps its own otherwise)
     std::optional<std::string> settingsDir;
     bool checkContent = false;
     std::optional<std::string> contentDir;
+
+    std::optional<std::string> scene; // by name
+    std::optional<int> level;         // the play scene at this level
+    std::optional<int> width, height; // window or image size in pixels (--size WxH)
+    std::optional<std::string> screenshot;
+    std::optional<long> screenshotFrame;
+    std::optional<std::string> input;  // input script or recording to play
+    std::optional<std::string> record; // where to record this run's input
+    std::optional<std::string> trace;
+    std::vector<std::string> traceObjects; // object names
+    std::vector<std::string> traceFields;  // Object:Component.field
+    TraceEvery traceEvery = TraceEvery::Frame;
+    bool mute = false;
+    bool showFps = false;
 };
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.

@@ -1,6 +1,8 @@
 // ragdoll-brawl: the game's executable.
 #include "app/ContentCommands.h"
+#include "app/EngineComponents.h"
 #include "app/Options.h"
+#include "app/Session.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/device/SettingsStore.h"
@@ -31,23 +33,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    app::registerEngineComponents();
     game::registerComponents();
     if (options.checkContent)
         return app::checkContent(options);
     engine::SettingsStore settings(options.settingsDir ? std::filesystem::path(*options.settingsDir)
                                                        : engine::SettingsStore::defaultDirectory());
     engine::Engine engine(options.seed);
+    // Physics, drawing, sound and input exist before any scene is built.
+    app::Session session(engine, options);
+    if (!session.ready())
+        return session.status();
     auto content = app::loadContent(engine, options);
     if (!content)
         return 1;
     if (engine.hasScene(0))
         engine.loadScene(0);
 
-    // Until the window exists every run is headless: a fixed 60 frames per second.
-    const long frames = options.frames.value_or(options.headless ? 600 : 600);
-    const float frameTime = 1.0f / 60.0f;
-    for (long f = 0; f < frames && !engine.quitRequested(); ++f)
-        engine.runFrame(frameTime);
-    engine.shutdown();
-    return 0;
+    return session.run();
 }

@@ -1,0 +1,23 @@
+#include "engine/physics/CircleCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void CircleCollider::describe(FieldTable<CircleCollider>& t) {
+    describeCommon(t);
+    t.field("radius", &CircleCollider::radius_, "local units");
+}
+
+void CircleCollider::setRadius(float radius) {
+    radius_ = radius;
+    geometryChanged();
+}
+
+void CircleCollider::describeShape(ColliderShapeSink& sink, Vec2 scale) const {
+    float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
+    sink.circle({offset_.x * scale.x, offset_.y * scale.y}, std::fabs(radius_) * s);
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/physics/DistanceJoint.h"
+
+#include "engine/physics/WorldImpl.h"
+
+#include <algorithm>
+
+namespace engine {
+
+using namespace physics_detail;
+
+void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
+    describeCommon(t);
+    t.field("anchor", &DistanceJoint::anchor_, "on this body, local units")
+        .field("connectedAnchor", &DistanceJoint::connectedAnchor_,
+               "on the connected body (local), or a world point without one")
+        .field("distance", &DistanceJoint::distance_, "world units")
+        .field("autoConfigureDistance", &DistanceJoint::autoDistance_,
+               "take the distance from the anchors at creation")
+        .field("maxDistanceOnly", &DistanceJoint::maxDistanceOnly_,
+               "the anchors may come closer (a rope)")
+        .field("frequency", &DistanceJoint::frequency_, "spring, hertz; 0 is rigid")
+        .field("dampingRatio", &DistanceJoint::dampingRatio_);
+}
+
+void DistanceJoint::setAnchor(Vec2 a) {
+    anchor_ = a;
+    reconfigure();
+}
+
+void DistanceJoint::setConnectedAnchor(Vec2 a) {
+    connectedAnchor_ = a;
+    reconfigure();
+}
+
+void DistanceJoint::setDistance(float d) {
+    distance_ = std::max(d, 0.0f);
+    autoDistance_ = false;
+    reconfigure();
+}
+
+void DistanceJoint::setAutoConfigureDistance(bool on) {
+    autoDistance_ = on;
+    reconfigure();
+}
+
+void DistanceJoint::setMaxDistanceOnly(bool on) {
+    maxDistanceOnly_ = on;
+    rebuild();
+}
+
+void DistanceJoint::setSpring(float frequency, float dampingRatio) {
+    frequency_ = std::max(frequency, 0.0f);
+    dampingRatio_ = std::max(dampingRatio, 0.0f);
+    rebuild();
+}
+
+float DistanceJoint::currentDistance() const {
+    if (auto* j = static_cast<b2DistanceJoint*>(nativeJoint()))
+        return j->GetCurrentLength();
+    return 0;
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+// The physics subsystem: one Box2D world for the scene. The engine calls it once per fixed
+// step (step the world, then deliver the contact and trigger events of that step); the
+// physics components find it through Engine::subsystem. Add it before loading scenes.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Collider;
+class DebugDrawSink;
+namespace physics_detail {
+class WorldImpl;
+}
+
+class PhysicsWorld : public Subsystem {
+public:
+    PhysicsWorld();
+    explicit PhysicsWorld(const PhysicsSettings& settings);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Layer names, matrix, gravity and iterations. A changed matrix refilters every contact.
+    void applySettings(const PhysicsSettings& settings);
+    const PhysicsSettings& settings() const;
+
+    bool layersCollide(int a, int b) const;
+    void setLayersCollide(int a, int b, bool collide);
+    void setCollisionMatrix(const CollisionMatrix& matrix);
+    const std::string& layerName(int layer) const;
+    int layerIndex(std::string_view name) const;
+
+    Vec2 gravity() const;
+    void setGravity(Vec2 g);
+    int velocityIterations() const;
+    int positionIterations() const;
+    void setIterations(int velocity, int position);
+
+    // The collider whose shape contains the point; where several do, the one whose object
+    // has the lowest z (ties: the collider made first). Triggers count. Only layers in the mask.
+    Collider* pointQuery(Vec2 point, std::uint32_t layerMask = 0xffffffffu);
+
+    void debugDraw(DebugDrawSink& sink) const;
+
+    int bodyCount() const;
+    int touchingContactCount() const;
+    // Events waiting for the next delivery.
+    std::size_t pendingEventCount() const;
+
+    // Subsystem hooks.
+    void stepWorld(float dt) override;
+    void afterStep() override;
+
+    physics_detail::WorldImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<physics_detail::WorldImpl> impl_;
+};
+
+} // namespace engine

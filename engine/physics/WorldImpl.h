@@ -1,0 +1,189 @@
+// Inside of the physics world: the Box2D world, the contact bookkeeping and the operations
+// the physics components call. Included only by this folder's sources.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PointEffector.h"
+#include "engine/physics/RigidBody.h"
+
+#include <box2d/b2_time_of_impact.h>
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class PhysicsWorld;
+class HingeJoint;
+class DistanceJoint;
+class FixedJoint;
+} // namespace engine
+
+namespace engine::physics_detail {
+
+inline b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 fromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
+inline b2Body* nativeBody(void* p) {
+    return static_cast<b2Body*>(p);
+}
+
+enum class EventKind : std::uint8_t { ContactBegin, ContactEnd, TriggerEnter };
+
+// One contact or trigger event waiting for delivery. Handles, so that a side destroyed in
+// the meantime reads as gone.
+struct Event {
+    EventKind kind = EventKind::ContactBegin;
+    Handle<Collider> colliderA, colliderB;
+    Handle<SceneObject> objectA, objectB;
+    std::uint32_t idA = 0, idB = 0;
+    std::array<Vec2, 2> points{};
+    int pointCount = 0;
+    Vec2 normal{};     // from A toward B
+    Vec2 relativeAB{}; // velocity of A minus velocity of B at the contact
+};
+
+// Touching fixture pairs per collider pair, so that colliders of several shapes begin and
+// end once. Open addressing with linear probing; grows only when it fills up.
+class PairTable {
+public:
+    struct Entry {
+        std::uint64_t key = 0; // 0: empty slot (collider ids start at 1)
+        std::int32_t count = 0;
+        bool trigger = false;
+        bool pendingEnd = false; // ended by a shape rebuild; may resume in the next step
+    };
+    PairTable();
+    Entry* find(std::uint64_t key);
+    Entry& insert(std::uint64_t key);
+    void erase(std::uint64_t key);
+    void clear();
+    std::size_t size() const { return size_; }
+
+private:
+    void grow();
+    std::vector<Entry> slots_;
+    std::size_t size_ = 0;
+};
+
+class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
+public:
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl() override;
+
+    PhysicsWorld& owner_;
+    b2World world_;
+    b2Body* ground_ = nullptr; // world anchor of joints without a connected body
+    PhysicsSettings settings_;
+
+    // Registries.
+    std::vector<RigidBody*> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<Joint*> joints_;
+    std::vector<PointEffector*> effectors_;
+    std::vector<RigidBody*> moves_;
+    bool bodiesUnsorted_ = false;
+
+    // Events.
+    std::vector<Event> events_;
+    std::vector<Event> deliveryBuffer_;
+    struct DeferredEnd {
+        std::uint64_t key = 0;
+        bool emit = false;     // a contact (not a trigger) pair: an end event is due
+        bool resolved = false; // the pair touched again: nothing ended
+        Event event;
+    };
+    std::vector<DeferredEnd> deferredEnds_;
+    PairTable pairs_;
+    // Collider pairs whose begin reached a side (bit 1: the lower collider id, bit 2: the
+    // higher), so an end reaches exactly the sides that saw the begin.
+    PairTable delivered_;
+    std::vector<RigidBody*> swept_;        // fast bodies held back this step
+    const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
+    std::uint32_t nextColliderId_ = 1;
+    std::uint32_t effectorStamp_ = 0;
+    bool stepping_ = false;
+    bool delivering_ = false;
+
+    // Bodies.
+    b2Body* ensureBody(RigidBody& rb);
+    void destroyBody(RigidBody& rb);
+    void enableBody(RigidBody& rb, bool on);
+    void applyMass(RigidBody& rb);
+    void applyBodyFlags(RigidBody& rb);
+    void teleportIfMoved(RigidBody& rb);
+    void requestMove(RigidBody& rb);
+    void cancelMove(RigidBody& rb);
+    void updateNesting(RigidBody& rb);
+
+    // Colliders.
+    void buildCollider(Collider& c, bool resumable = false);
+    void destroyShapes(Collider& c, bool resumable = false);
+    void rebuildCollider(Collider& c, bool resumable);
+    void unregisterCollider(Collider& c);
+    void refilter(Collider& c);
+    void refilterAll();
+    void findNewContacts();
+    void syncCollider(Collider& c);
+    // Colliders under `top` re-resolve their body (a body was added or removed).
+    void reattachColliders(SceneObject& top);
+    void regroup(SceneObject& top);
+    static std::uint32_t groupOf(const SceneObject& obj);
+    RigidBody* findBody(const SceneObject& obj) const;
+    bool shouldBeInWorld(const Collider& c) const;
+    const RigidBody* leavingBody_ = nullptr; // being destroyed: colliders look past it
+
+    // Joints.
+    void createJoint(Joint& j);
+    void destroyJoint(Joint& j);
+    void configureJoint(Joint& j, b2Body* own, b2Body* other);
+    void unregisterJoint(Joint& j);
+
+    // Effectors.
+    void addEffector(PointEffector& e);
+    void removeEffector(PointEffector& e);
+    void applyEffectors();
+
+    // Step.
+    void sweepFastBodies(float dt);
+    void syncTransforms();
+    void writeBack();
+    void step(float dt);
+    void deliver();
+    void deliverSide(const Event& e, bool sideA);
+    void flushDeferredEnds(std::size_t insertAt);
+
+    bool canChange() const { return !world_.IsLocked(); }
+    bool shouldCollide(const Collider& a, const Collider& b) const;
+
+    // Box2D callbacks: they only record.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void SayGoodbye(b2Joint* joint) override;
+    void SayGoodbye(b2Fixture* fixture) override;
+
+    static Collider* colliderOf(const b2Fixture* f) {
+        return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
+    static RigidBody* bodyOf(const b2Body* b) {
+        return reinterpret_cast<RigidBody*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+    }
+    static std::uint32_t idOf(const Collider& c) { return c.id_; }
+    static std::uint32_t& stampOf(RigidBody& rb) { return rb.effectorStamp_; }
+    void wakeAll();
+    static std::uint64_t pairKey(const Collider& a, const Collider& b);
+};
+
+// The world of a component, through the engine (null when the engine has none).
+PhysicsWorld* findWorld(Component& c);
+
+} // namespace engine::physics_detail

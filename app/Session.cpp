@@ -65,6 +65,7 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
     : engine_(engine), options_(options), err_(err), parts_(std::make_unique<Parts>()) {
     Parts& p = *parts_;
     std::string error;
+    registerTestScenes(engine_); // before the trace checks its component names
 
     if (options_.input) {
         p.script = std::make_unique<engine::InputScript>();
@@ -149,8 +150,6 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
     }
     if (p.script)
         p.input->addSource(*p.script);
-
-    registerTestScenes(engine_);
 }
 
 Session::~Session() {

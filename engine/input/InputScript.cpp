@@ -228,7 +228,8 @@ bool InputRecorder::open(const std::string& path, const Header& h, std::string& 
         error = "cannot write the recording '" + path + "'";
         return false;
     }
-    json head = {{"seed", h.seed}, {"scene", h.scene}, {"screen", {h.width, h.height}}};
+    nlohmann::ordered_json head = {
+        {"seed", h.seed}, {"scene", h.scene}, {"screen", {h.width, h.height}}};
     out_ << head.dump() << '\n' << std::flush;
     return true;
 }
@@ -236,11 +237,11 @@ bool InputRecorder::open(const std::string& path, const Header& h, std::string& 
 void InputRecorder::write(const FrameInput& f) {
     if (!out_.is_open())
         return;
-    json j = {{"frame", f.frame}, {"dt", f.dt}};
+    nlohmann::ordered_json j = {{"frame", f.frame}, {"dt", f.dt}};
     if (!f.fingers.empty()) {
-        json list = json::array();
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const FingerEvent& e : f.fingers) {
-            json t = {{"id", e.fingerId}, {"phase", fingerActionName(e.action)}};
+            nlohmann::ordered_json t = {{"id", e.fingerId}, {"phase", fingerActionName(e.action)}};
             if (e.action != FingerAction::Cancel) {
                 t["x"] = e.position.x;
                 t["y"] = e.position.y;
@@ -261,7 +262,7 @@ void InputRecorder::write(const FrameInput& f) {
 void InputRecorder::finish(std::int64_t frames) {
     if (!out_.is_open())
         return;
-    out_ << json{{"end", frames}}.dump() << '\n';
+    out_ << nlohmann::ordered_json{{"end", frames}}.dump() << '\n';
     out_.close();
     if (out_.fail())
         failed_ = true;

@@ -2,6 +2,7 @@
 
 #include "engine/device/Log.h"
 #include "engine/render/AssetFile.h"
+#include "engine/render/Raster.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -236,7 +237,24 @@ ImageBackend::~ImageBackend() {
         SDL_FreeSurface(surface_);
 }
 
+void ImageBackend::beginFrame(Color clear) {
+    SdlBackend::beginFrame(clear); // frame count and SDL's own state
+    SDL_RenderFlush(renderer());
+}
+
+void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
+                                 const int* indices, int indexCount) {
+    RasterTarget t{static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                   surface_->pitch / 4};
+    if (texture == 0 && rasterFlatTriangles(t, vertices, vertexCount, indices, indexCount))
+        return;
+    SdlBackend::drawTriangles(texture, vertices, vertexCount, indices, indexCount);
+    // SDL queues its drawing; it must land before our next direct writes.
+    SDL_RenderFlush(renderer());
+}
+
 bool ImageBackend::saveScreenshot(const std::string& path, std::string& error) {
+    SDL_RenderFlush(renderer());
     if (IMG_SavePNG(surface_, path.c_str()) != 0) {
         error = "cannot write '" + path + "': " + IMG_GetError();
         return false;

@@ -81,6 +81,13 @@ public:
     static std::unique_ptr<ImageBackend> create(int width, int height, std::string& error);
     ~ImageBackend() override;
 
+    // Flat-coloured triangles are filled by our own rasteriser, straight into the image
+    // (several times faster than the general software path); textured ones (text, images)
+    // go through SDL's software renderer.
+    void beginFrame(Color clear) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+
     bool saveScreenshot(const std::string& path, std::string& error) override;
     // Colour of one pixel of the last frame, origin at the top-left (image rows).
     Color pixel(int x, int y) const;

@@ -26,6 +26,8 @@ protected:
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        // These runs test the tools on the built-in test scenes, not the game's content.
+        fs::create_directories(dir_ / "content");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -34,7 +36,7 @@ protected:
     // Arguments are our own fixed strings and temp paths; quoted for the shell.
     Outcome run(const std::vector<std::string>& args) {
         std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + RB_GAME_EXE + "'";
-        cmd += " --settings-dir '" + path("settings") + "'";
+        cmd += " --settings-dir '" + path("settings") + "' --content '" + path("content") + "'";
         for (auto& a : args)
             cmd += " '" + a + "'";
         cmd += " >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") + "'";

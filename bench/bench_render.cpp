@@ -1,0 +1,102 @@
+// Cost of drawing a busy frame on the software (headless) backend: 500 sprites, 100
+// particles and some text at 1280 x 720, and the heap allocations such a frame makes.
+#include "bench/CountingAllocator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+// A play-scene-like frame: a camera of size 7 (the game zooms between 9 and 12), bodies of
+// stickmen and props of 0.2..1.2 units (15..90 pixels), a few large scenery boxes.
+void buildBusyScene(Engine& e) {
+    Scene& s = e.scene();
+    SceneObject& cam = s.createObject("Main Camera");
+    cam.transform().setPosition(Vec3{0, 0, -10});
+    cam.addComponent<Camera>().orthographicSize = 7;
+    Random rng(3);
+    const SpriteShape shapes[] = {SpriteShape::Box, SpriteShape::Circle, SpriteShape::Capsule};
+    for (int i = 0; i < 500; ++i) {
+        SceneObject& o = s.createObject("sprite " + std::to_string(i));
+        o.transform().setPosition(
+            Vec3{rng.range(-12.0f, 12.0f), rng.range(-6.5f, 6.5f), rng.range(-1.0f, 1.0f)});
+        o.transform().setRotation(rng.range(0.0f, 360.0f));
+        auto& r = o.addComponent<SpriteRenderer>();
+        bool scenery = i < 10;
+        r.shape = scenery ? SpriteShape::Box : shapes[i % 3];
+        r.size = scenery ? Vec2{rng.range(3.0f, 8.0f), rng.range(0.5f, 2.0f)}
+                         : Vec2{rng.range(0.2f, 1.2f), rng.range(0.2f, 1.2f)};
+        r.color = {rng.value(), rng.value(), rng.value(), i % 7 == 0 ? 0.6f : 1.0f};
+        r.sortingOrder = rng.range(0, 4);
+    }
+    SceneObject& fx = s.createObject("sparks");
+    auto& ps = fx.addComponent<ParticleSystem>();
+    ps.shape = ParticleShape::Sphere;
+    ps.maxParticles = 100;
+    ps.burstCount = 100;
+    ps.startLifetime = 1000; // stays alive for the whole benchmark
+    ps.startSpeed = 0;
+    ps.radius = 3;
+    ps.startSize = 0.15f;
+    ps.play();
+    const char* lines[] = {"Level 12", "x 3", "120 / 120", "Hit  Kick  Shoot"};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& t = s.createObject("text " + std::to_string(i));
+        t.transform().setPosition(Vec3{-8.0f + 5.0f * i, 6, 0});
+        auto& m = t.addComponent<TextMesh>();
+        m.text = lines[i];
+        m.characterSize = 0.6f;
+        m.sortingOrder = 10;
+    }
+}
+
+} // namespace
+
+static void BM_DrawBusyFrameSoftware1280x720(benchmark::State& state) {
+    std::string err;
+    auto image = ImageBackend::create(1280, 720, err);
+    if (!image) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    Engine engine;
+    RenderSystem render(engine, *image);
+    buildBusyScene(engine);
+    render.draw(); // warms the text cache
+    std::uint64_t allocs = 0, frames = 0;
+    for (auto _ : state) {
+        std::uint64_t before = bench::allocationCount();
+        render.draw();
+        allocs += bench::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["items"] = static_cast<double>(render.drawOrder().size());
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    engine.shutdown();
+}
+BENCHMARK(BM_DrawBusyFrameSoftware1280x720)->Unit(benchmark::kMillisecond);
+
+// The same frame without pixels: gathering, sorting and tessellation alone.
+static void BM_DrawBusyFrameNoPixels(benchmark::State& state) {
+    NullBackend none(1280, 720);
+    Engine engine;
+    RenderSystem render(engine, none);
+    buildBusyScene(engine);
+    for (auto _ : state)
+        render.draw();
+    engine.shutdown();
+}
+BENCHMARK(BM_DrawBusyFrameNoPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

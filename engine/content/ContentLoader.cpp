@@ -206,6 +206,9 @@ private:
     void parseComponents(const json& j, const std::string& ptr, int node);
     void parseFields(const json& j, const std::string& ptr, int node, int comp);
     void parseOverrides(const json& j, const std::string& ptr, int root);
+    // Reads a plain (reference-free) value that has no problem, reporting nothing; false
+    // when the value needs the full path below.
+    bool quickValue(const FieldInfo& f, const json& j, ContentValue& out);
     bool parseValue(const FieldValueInfo& info, const json& j, const std::string& ptr, int node,
                     const std::string& label, ContentValue& out, Slot slot);
     bool parseRef(const FieldValueInfo& info, const json& j, const std::string& ptr, int node,
@@ -223,6 +226,7 @@ private:
     ContentDocument& doc_;
     std::vector<PendingRef> pending_;
     bool tooMany_ = false;
+    bool quiet_ = false; // parseValue reports nothing (quickValue)
 };
 
 void FileParser::run() {
@@ -457,13 +461,15 @@ void FileParser::parseFields(const json& j, const std::string& ptr, int node, in
               "expected an object of field values {\"field\": value}, got " + describe(j));
         return;
     }
+    auto& reserved = doc_.nodes[node].components[comp].fields;
+    reserved.reserve(reserved.size() + j.size());
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const json& value = it.value();
-        std::string fp = ptr + "/" + pointerToken(key);
-        std::string label = type.name() + "." + key;
         const FieldInfo* f = type.field(key);
         if (!f) {
+            std::string fp = ptr + "/" + pointerToken(key);
+            std::string label = type.name() + "." + key;
             std::vector<std::string> known;
             for (auto& fi : type.fields())
                 known.push_back(fi.name);
@@ -482,6 +488,21 @@ void FileParser::parseFields(const json& j, const std::string& ptr, int node, in
         int index = static_cast<int>(existing - fields.begin());
         ContentValue v;
         Slot slot{node, comp, index, -1};
+        auto store = [&] {
+            if (existing == fields.end())
+                fields.push_back({f, std::move(v)});
+            else
+                existing->value = std::move(v);
+        };
+        // Most values are plain and right: read them without building the pointer and the
+        // label that only messages and references need.
+        if (quickValue(*f, value, v)) {
+            store();
+            continue;
+        }
+        v = ContentValue();
+        std::string fp = ptr + "/" + pointerToken(key);
+        std::string label = type.name() + "." + key;
         if (f->value.kind == FieldKind::Array) {
             v.kind = FieldKind::Array;
             if (!value.is_array()) {
@@ -502,18 +523,40 @@ void FileParser::parseFields(const json& j, const std::string& ptr, int node, in
         } else if (!parseValue(f->value, value, fp, node, label, v, slot)) {
             continue;
         }
-        if (existing == fields.end())
-            fields.push_back({f, std::move(v)});
-        else
-            existing->value = std::move(v);
+        store();
     }
+}
+
+bool FileParser::quickValue(const FieldInfo& f, const json& j, ContentValue& out) {
+    auto isRef = [](FieldKind k) {
+        return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef;
+    };
+    if (isRef(f.value.kind) || (f.value.kind == FieldKind::Array && isRef(f.element.kind)))
+        return false;
+    static const std::string none;
+    quiet_ = true;
+    bool ok = true;
+    if (f.value.kind == FieldKind::Array) {
+        out.kind = FieldKind::Array;
+        ok = j.is_array();
+        if (ok) {
+            out.items.resize(j.size());
+            for (std::size_t i = 0; i < j.size() && ok; ++i)
+                ok = parseValue(f.element, j[i], none, -1, none, out.items[i], Slot{});
+        }
+    } else {
+        ok = parseValue(f.value, j, none, -1, none, out, Slot{});
+    }
+    quiet_ = false;
+    return ok;
 }
 
 bool FileParser::parseValue(const FieldValueInfo& info, const json& j, const std::string& ptr,
                             int node, const std::string& label, ContentValue& out, Slot slot) {
     out.kind = info.kind;
     auto fail = [&](const std::string& expected) {
-        error(ptr, node, label, "expected " + expected + ", got " + describe(j));
+        if (!quiet_)
+            error(ptr, node, label, "expected " + expected + ", got " + describe(j));
         return false;
     };
     switch (info.kind) {

@@ -31,3 +31,65 @@ TEST(Options, BadCommandLinesSayWhatIsWrongAndPointAtHelp) {
         EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
     }
 }
+
+TEST(Options, RunToolFlags) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(app::parseOptions({"--scene",
+                                   "render-test",
+                                   "--size",
+                                   "800x600",
+                                   "--screenshot",
+                                   "a.png",
+                                   "--screenshot-frame=12",
+                                   "--input",
+                                   "in.jsonl",
+                                   "--record",
+                                   "rec.jsonl",
+                                   "--trace",
+                                   "t.jsonl",
+                                   "--trace-objects",
+                                   "Perso, Main Camera",
+                                   "--trace-objects",
+                                   "Hit",
+                                   "--trace-fields",
+                                   "Perso:UnitLife.MaxHp",
+                                   "--trace-every",
+                                   "step",
+                                   "--mute",
+                                   "--show-fps"},
+                                  o, err))
+        << err;
+    EXPECT_EQ(o.scene, "render-test");
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.screenshotFrame, 12);
+    EXPECT_EQ(o.traceObjects, (std::vector<std::string>{"Perso", "Main Camera", "Hit"}));
+    EXPECT_EQ(o.traceFields, (std::vector<std::string>{"Perso:UnitLife.MaxHp"}));
+    EXPECT_EQ(o.traceEvery, app::TraceEvery::Step);
+    EXPECT_TRUE(o.mute && o.showFps);
+    EXPECT_FALSE(o.seedGiven);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--scene", "a", "--level", "2"}, "give one"},
+        {{"--level", "0"}, "1 or more"},
+        {{"--size", "800"}, "WIDTHxHEIGHT"},
+        {{"--size", "8x8"}, "16..16384"},
+        {{"--screenshot-frame", "3"}, "needs --screenshot"},
+        {{"--trace-objects", "Perso"}, "need --trace FILE"},
+        {{"--trace", "t", "--trace-objects", "a,,b"}, "empty name"},
+        {{"--trace", "t", "--trace-fields", "Perso.UnitLife"}, "Object:Component.field"},
+        {{"--trace", "t", "--trace-fields", "Perso:UnitLife."}, "Object:Component.field"},
+        {{"--trace-every", "tick"}, "'step' or 'frame'"},
+        {{"--input", "x", "--record", "x"}, "same file"},
+    };
+    for (auto& c : cases) {
+        Options bad;
+        std::string why;
+        EXPECT_FALSE(app::parseOptions(c.args, bad, why)) << c.mentions;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
+    }
+}

@@ -9,12 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace engine;
 
 namespace {
 std::string tempFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name)).string();
 }
 } // namespace
 

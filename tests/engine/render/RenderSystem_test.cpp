@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -128,7 +129,8 @@ TEST(RenderSystem, HeadlessImageHasTheExpectedColoursAtChosenPixels) {
     expectColor(f.at({0, -4}), {0, 0, 0.2f});
 
     // The PNG on disk holds the same pixels.
-    auto path = std::filesystem::temp_directory_path() / "rb_render_test.png";
+    auto path = std::filesystem::temp_directory_path() /
+                ("rb_render_test_" + std::to_string(getpid()) + ".png");
     f.render->requestScreenshot(path.string());
     f.render->draw();
     ASSERT_TRUE(f.render->screenshotWritten()) << f.render->screenshotError();

@@ -1,10 +1,12 @@
 #include "app/ContentCommands.h"
 
+#include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 
 #ifdef RB_HAVE_PHYSICS
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #endif
 
 #include <nlohmann/json.hpp>
@@ -32,8 +34,20 @@ bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& fo
     return library.load(source);
 }
 
+// Content names its clips from the game's built-in sound effects; a name outside them is a
+// content error rather than a silent sound.
+class BuiltInClips : public engine::ClipResolver {
+public:
+    const engine::AudioClip* resolve(std::string_view name) const override {
+        return engine::ClipLibrary::builtIn().find(name);
+    }
+    bool complete() const override { return true; }
+};
+
 engine::ContentOptions optionsFor(const std::filesystem::path& folder) {
+    static const BuiltInClips clips;
     engine::ContentOptions options;
+    options.clips = &clips;
 #ifdef RB_HAVE_PHYSICS
     engine::FolderSource source(folder);
     std::string why;
@@ -85,6 +99,19 @@ std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, cons
         printProblems(*library, folder, err);
         return nullptr;
     }
+#ifdef RB_HAVE_PHYSICS
+    // The world takes the layers' collision matrix, gravity and solver settings from
+    // physics.json (already checked with the rest of the content).
+    if (auto* world = engine.subsystem<engine::PhysicsWorld>()) {
+        engine::FolderSource source(folder);
+        std::string why;
+        if (auto text = source.read("physics.json", why)) {
+            auto result = engine::parsePhysicsSettings(*text, "physics.json");
+            if (result.settings)
+                world->applySettings(*result.settings);
+        }
+    }
+#endif
     library->registerScenes(engine);
     return library;
 }

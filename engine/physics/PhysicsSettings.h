@@ -37,9 +37,10 @@ struct PhysicsSettings {
     CollisionMatrix matrix = CollisionMatrix::all();
     Vec2 gravity{0, -9.81f};
     // A ragdoll's chains are long (foot to head: six bodies) and light bodies hang off heavy
-    // ones; more iterations than Box2D's usual 8 / 3 keep the hinges from stretching.
+    // ones; more iterations than Box2D's usual 8 / 3 keep hinges together and within their
+    // limits on hard landings (figures in engine/physics/README.md).
     int velocityIterations = 12;
-    int positionIterations = 6;
+    int positionIterations = 10;
 
     // -1 when no layer has that name.
     int layerIndex(std::string_view name) const;

@@ -156,6 +156,7 @@ public:
     void sweepFastBodies(float dt);
     void syncTransforms();
     void writeBack();
+    void markSeen(RigidBody& rb);
     void step(float dt);
     void deliver();
     void deliverSide(const Event& e, bool sideA);

@@ -147,14 +147,16 @@ TEST(Contacts, EventsReachDisabledComponentsButNotInactiveObjects) {
     EXPECT_EQ(logB.count('b'), 1);
 }
 
-// Destroys its own object at its first event.
-class SelfDestroyer : public ContactLog {
+// Destroys its own object at its first event; counts what it received.
+class SelfDestroyer : public Component {
 public:
+    int* received = nullptr;
     void onContactBegin(const Contact& c) override {
         ASSERT_TRUE(c.otherObject && c.otherObject->alive());
-        ContactLog::onContactBegin(c);
+        ++*received;
         scene().destroy(object());
     }
+    void onContactEnd(const Contact&) override { ++*received; }
 };
 
 // Logs, and checks that no begin ever names something already destroyed.
@@ -172,9 +174,10 @@ TEST(Contacts, ObjectDestroyedByAnEarlierHandlerLosesItsLaterEvents) {
     auto& g1 = s.ground({-1, -0.5f}, {2, 1}, 0, "g1").addComponent<StrictLog>();
     auto& g2 = s.ground({1, -0.5f}, {2, 1}, 0, "g2").addComponent<StrictLog>();
     SceneObject& box = s.box({0, 0.5f}, {3, 1});
-    auto& self = box.addComponent<SelfDestroyer>();
+    int received = 0;
+    box.addComponent<SelfDestroyer>().received = &received;
     s.steps(1);
-    EXPECT_EQ(self.entries.size(), 1u);
+    EXPECT_EQ(received, 1);
     // Whichever ground piece's begin came after the destruction was dropped; the ends
     // that destruction raised reach the grounds, without the destroyed side.
     EXPECT_LE(g1.count('b') + g2.count('b'), 1);

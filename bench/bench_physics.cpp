@@ -1,0 +1,187 @@
+// Cost of the physics layer: N standing ragdolls (14 bodies, 13 limited hinges each) stepped
+// through the engine, and the same ragdolls built and stepped directly on Box2D with the
+// same settings. Both keep their two torso bodies upright with a turn to 0 degrees each
+// step, as the fighters' balance does, so the ragdolls stand and stay awake.
+#include "bench/CountingAllocator.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "tests/engine/physics/RagdollFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kSpacing = 2.0f;
+const Vec2 kGravity{0, -8};
+
+float groundWidth(int n) {
+    return static_cast<float>(n) * kSpacing + 20;
+}
+Vec2 placeOf(int i, int n) {
+    return {(static_cast<float>(i) - static_cast<float>(n) * 0.5f) * kSpacing, 0.005f};
+}
+
+// ---- through the engine
+
+struct OurScene {
+    Engine engine;
+    PhysicsWorld physics;
+    std::vector<ragdoll::Built> ragdolls;
+
+    explicit OurScene(int n) {
+        engine.addSubsystem(physics);
+        physics.setGravity(kGravity);
+        SceneObject& ground = engine.scene().createObject("ground");
+        ground.transform().setPosition(Vec2{0, -0.5f});
+        ground.addComponent<BoxCollider>().setSize({groundWidth(n), 1});
+        for (int i = 0; i < n; ++i)
+            ragdolls.push_back(ragdoll::build(engine.scene(), placeOf(i, n)));
+    }
+    ~OurScene() { engine.shutdown(); }
+
+    void step() {
+        for (auto& r : ragdolls) {
+            r.bodies[0]->moveRotation(0);
+            r.bodies[1]->moveRotation(0);
+        }
+        engine.runFrame(kStep);
+    }
+};
+
+// ---- directly on Box2D
+
+struct RawScene {
+    b2World world{b2Vec2(kGravity.x, kGravity.y)};
+    struct Balanced {
+        b2Body* body;
+        float saved;
+    };
+    std::vector<Balanced> torsos;
+    PhysicsSettings settings; // the same iterations as the engine's world
+
+    explicit RawScene(int n) {
+        world.SetContinuousPhysics(false); // as the engine's world
+        b2BodyDef gd;
+        gd.position.Set(0, -0.5f);
+        b2PolygonShape gs;
+        gs.SetAsBox(groundWidth(n) * 0.5f, 0.5f);
+        world.CreateBody(&gd)->CreateFixture(&gs, 0);
+        for (int i = 0; i < n; ++i)
+            build(placeOf(i, n), static_cast<int16>(-(i + 1)));
+        torsos.reserve(static_cast<std::size_t>(n) * 2);
+    }
+
+    void build(Vec2 origin, int16 group) {
+        std::vector<b2Body*> made;
+        for (const ragdoll::Part& p : ragdoll::parts()) {
+            b2BodyDef bd;
+            bd.type = b2_dynamicBody;
+            bd.position.Set(origin.x + p.center.x, origin.y + p.center.y);
+            bd.angularDamping = 0.05f;
+            b2Body* b = world.CreateBody(&bd);
+            b2FixtureDef fd;
+            fd.density = 1;
+            fd.friction = 0.4f;
+            fd.filter.groupIndex = group; // a ragdoll never meets itself
+            auto addBox = [&](float hx, float hy, b2Vec2 c) {
+                b2PolygonShape s;
+                s.SetAsBox(hx, hy, c, 0);
+                fd.shape = &s;
+                b->CreateFixture(&fd);
+            };
+            auto addCircle = [&](float r, b2Vec2 c) {
+                b2CircleShape s;
+                s.m_radius = r;
+                s.m_p = c;
+                fd.shape = &s;
+                b->CreateFixture(&fd);
+            };
+            switch (p.shape) {
+            case ragdoll::Shape::Box:
+                addBox(p.size.x * 0.5f, p.size.y * 0.5f, b2Vec2(0, 0));
+                break;
+            case ragdoll::Shape::Circle:
+                addCircle(p.size.x * 0.5f, b2Vec2(0, 0));
+                break;
+            case ragdoll::Shape::Capsule: {
+                float r = p.size.x * 0.5f, half = p.size.y * 0.5f - r;
+                addBox(r, half, b2Vec2(0, 0));
+                addCircle(r, b2Vec2(0, half));
+                addCircle(r, b2Vec2(0, -half));
+                break;
+            }
+            }
+            b2MassData md;
+            b->GetMassData(&md);
+            md.I *= p.mass / md.mass;
+            md.mass = p.mass;
+            b->SetMassData(&md);
+            if (p.parent >= 0) {
+                b2RevoluteJointDef jd;
+                jd.Initialize(made[static_cast<std::size_t>(p.parent)], b,
+                              b2Vec2(origin.x + p.anchor.x, origin.y + p.anchor.y));
+                jd.enableLimit = true;
+                jd.lowerAngle = p.lower * kDegToRad;
+                jd.upperAngle = p.upper * kDegToRad;
+                world.CreateJoint(&jd);
+            }
+            made.push_back(b);
+        }
+        torsos.push_back({made[0], 0});
+        torsos.push_back({made[1], 0});
+    }
+
+    void step() {
+        // The same turn to upright that the engine's move performs.
+        for (auto& t : torsos) {
+            t.saved = t.body->GetAngularVelocity();
+            t.body->SetAngularVelocity(-t.body->GetAngle() / kStep *
+                                       (1 + kStep * t.body->GetAngularDamping()));
+            t.body->SetAwake(true);
+        }
+        world.Step(kStep, settings.velocityIterations, settings.positionIterations);
+        for (auto& t : torsos)
+            t.body->SetAngularVelocity(t.saved);
+    }
+};
+
+constexpr int kWarmUpSteps = 100; // two seconds: the ragdolls have settled
+
+} // namespace
+
+static void BM_RagdollsEngine(benchmark::State& state) {
+    OurScene scene(static_cast<int>(state.range(0)));
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        scene.step();
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        scene.step();
+    state.counters["allocations"] = static_cast<double>(bench::allocationCount() - before) /
+                                    static_cast<double>(state.iterations());
+    state.counters["bodies"] = scene.physics.bodyCount();
+    state.counters["contacts"] = scene.physics.touchingContactCount();
+}
+BENCHMARK(BM_RagdollsEngine)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+static void BM_RagdollsRawBox2D(benchmark::State& state) {
+    RawScene scene(static_cast<int>(state.range(0)));
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        scene.step();
+    for (auto _ : state)
+        scene.step();
+    state.counters["bodies"] = scene.world.GetBodyCount() - 1;
+    int touching = 0;
+    for (const b2Contact* c = scene.world.GetContactList(); c; c = c->GetNext())
+        touching += c->IsTouching() ? 1 : 0;
+    state.counters["contacts"] = touching;
+}
+BENCHMARK(BM_RagdollsRawBox2D)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,21 +1,18 @@
-// Prints the fighter's pose over time in the sandbox; a tuning aid, not a check.
+// Prints the fighter's pose over time in the sandbox: a tuning aid, not a test.
+// fighter_tuning idle|right|left|down
 #include "Sandbox.h"
 
 #include "engine/core/SceneObject.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/PlayerDirection.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 using namespace engine;
 
-TEST(FighterTuning, Trace) {
-    if (!std::getenv("RB_TUNING"))
-        GTEST_SKIP() << "set RB_TUNING=idle|right|left|down to print a trace";
-    std::string mode = std::getenv("RB_TUNING");
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "idle";
     testing_support::Sandbox s;
     Vec2 stick = mode == "right"  ? Vec2{1, 0}
                  : mode == "left" ? Vec2{-1, 0}
@@ -40,4 +37,5 @@ TEST(FighterTuning, Trace) {
                         p2.transform().position().y, j1->state, j2->state, j1->anglejambe,
                         j2->anglejambe, pd->control);
     }
+    return 0;
 }

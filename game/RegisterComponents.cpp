@@ -1,6 +1,10 @@
 #include "game/RegisterComponents.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/combat/CinematicSystem.h"
+#include "game/combat/Explosion.h"
+#include "game/combat/ImpactEffect.h"
+#include "game/combat/Markers.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/Main.h"
@@ -10,6 +14,7 @@
 #include "game/objects/Markers.h"
 #include "game/view/Cam.h"
 #include "game/view/Markers.h"
+#include "game/weapons/arme.h"
 
 namespace game {
 
@@ -27,6 +32,13 @@ void registerComponents() {
     // objects
     r.add<DestroyInTime>("DestroyInTime");
     r.add<reflect>("reflect");
+    // combat: hit feedback
+    r.add<CinematicSystem>("CinematicSystem");
+    r.add<ImpactEffect>("ImpactEffect");
+    r.add<Explosion>("Explosion");
+    r.add<particle>("particle");
+    // weapons
+    r.add<arme>("arme");
 }
 
 } // namespace game

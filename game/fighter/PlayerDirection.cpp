@@ -3,13 +3,20 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/Main.h"
 #include "game/fighter/Pied.h"
 #include "game/flow/WorldVar.h"
 #include "game/view/Cam.h"
+#include "game/weapons/arme.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -64,6 +71,7 @@ void PlayerDirection::describe(engine::FieldTable<PlayerDirection>& t) {
         .field("Kick2", &P::Kick2, "second kick hitbox")
         .field("JointArme", &P::JointArme, "hinge of the held weapon")
         .field("ShootButton", &P::ShootButton, "the shoot button")
+        .field("RangeWeapon", &P::RangeWeapon, "weapon last found in reach by a take")
         .field("source", &P::source, "defaults to the camera's audio source")
         .field("JetArme", &P::JetArme, "throw sound")
         .field("Dash", &P::Dash, "kick sound")
@@ -85,6 +93,7 @@ void PlayerDirection::onCreate() {
     }
     if (Joueur) {
         WorldVar::Ennemy = 0;
+        invokeRepeating("AffichageGrab", 1.0f, 0.5f, [this] { AffichageGrab(); });
         invokeRepeating("recupState", 1.0f, 0.5f, [this] { recupState(); });
         if (auto* world = engine().subsystem<engine::PhysicsWorld>())
             world->setGravity({0, kWorldGravityY});
@@ -231,6 +240,248 @@ void PlayerDirection::recupState() {
     }
     if (ManaBar)
         ManaBar->transform().setLocalScale({m, 0.55f, 1});
+}
+
+void PlayerDirection::onFrame() {
+    if (AI)
+        return;
+    auto* input = engine().subsystem<engine::Input>();
+    if (!input)
+        return;
+    // Only fingers that touched down this frame: holding a finger on a button acts once.
+    for (const engine::Touch& t : input->touches())
+        if (t.phase == engine::TouchPhase::Began)
+            checkTouch({t.position.x, t.position.y, 0});
+}
+
+void PlayerDirection::play(const engine::AudioClipRef& clip, float volume) {
+    if (source)
+        source->playOneShot(clip, volume);
+}
+
+namespace {
+
+// The rigid body's own object, where its pose is read and written.
+engine::SceneObject* bodyObject(engine::RigidBody* b) {
+    return b ? &b->object() : nullptr;
+}
+
+template <class T> void setEnabledIf(T* c, bool on) {
+    if (c)
+        c->setEnabled(on);
+}
+
+} // namespace
+
+void PlayerDirection::checkTouch(engine::Vec3 pos) {
+    engine::Camera* cam = engine::Camera::main(scene());
+    auto* world = engine().subsystem<engine::PhysicsWorld>();
+    if (!cam || !world)
+        return;
+    const engine::Vec3 p = cam->screenToWorldPoint(pos);
+    engine::Collider* hit = world->pointQuery({p.x, p.y});
+    if (!hit)
+        return;
+    const std::string& name = hit->object().name();
+
+    if (name == "Hit" && !Hit) {
+        if (PosArme)
+            throwWeapon();
+        else
+            takeWeapon();
+    }
+
+    if (name == "Kick" && !Kick && !(Kick1 && Kick1->activeInHierarchy()) &&
+        (control || direction.y < 0.5f) && (direction.x != 0 || direction.y != 0))
+        startKick();
+
+    if (name == "Shoot" && JointArme)
+        if (auto* weapon = JointArme->object().getComponent<arme>())
+            weapon->Shoot = true;
+}
+
+void PlayerDirection::throwWeapon() {
+    play(JetArme, 0.8f);
+    if (RangeWeapon)
+        RangeWeapon->SlowActive = false;
+    if (Cam2) {
+        Cam2->joystickRatio = 10;
+        Cam2->DefaultZoom = 11;
+    }
+    PosArme = false;
+    speed = 16;
+    if (!JointArme)
+        return; // the holding was never connected: nothing to let go of
+    engine::SceneObject& weapon = JointArme->object();
+    if (auto* a = weapon.getComponent<arme>())
+        a->Equiped = false;
+    weapon.setLayer(Ally ? 15 : 16);
+    JointArme->setEnabled(false);
+    JointArme->setUseLimits(false);
+
+    weapon.setActive(false);
+    if (engine::SceneObject* hand = bodyObject(rb.get())) {
+        weapon.transform().setPosition(hand->transform().position());
+        weapon.transform().setRotation(hand->transform().rotation());
+    }
+    const bool firearm = RangeWeapon && RangeWeapon->rangeWeapon;
+    if (firearm)
+        setEnabledIf(weapon.getComponent<engine::Collider>(), true);
+    weapon.setActive(true);
+    JointArme->setConnectedBody(nullptr);
+
+    if (auto* body = weapon.getComponent<engine::RigidBody>()) {
+        body->addImpulse(direction2 * 6);
+        body->addAngularImpulse(direction2.x * -2);
+        body->setMass(2);
+    }
+    if (Joueur && firearm && ShootButton)
+        ShootButton->setActive(false);
+    if (Viseur)
+        Viseur->setActive(false);
+}
+
+void PlayerDirection::takeWeapon() {
+    weaponScratch_.clear();
+    scene().findAllWithTag(arme::kFreeTag, weaponScratch_);
+    const engine::Vec3 me = object().transform().position();
+    for (engine::SceneObject* weapon : weaponScratch_) {
+        const float d2 = (weapon->transform().position() - me).sqrMagnitude();
+        if (!(d2 < kReach2))
+            continue;
+        arme* a = weapon->getComponent<arme>();
+        if (!a)
+            continue; // tagged as a weapon but carries none: nothing to hold
+        DistanceArme = d2;
+        RangeWeapon = a;
+        if (a->Equiped)
+            continue;
+        auto* joint = weapon->getComponent<engine::HingeJoint>();
+        if (!joint)
+            continue; // no hinge to hang it from the hand
+
+        PosArme = true;
+        a->SlowActive = true;
+        play(Grab, 1);
+        a->Equiped = true;
+        weapon->setTag("Untagged");
+        a->Porteur = this;
+        weapon->setLayer(Ally ? 13 : 14);
+        JointArme = joint;
+        LimitArme = joint->limits();
+
+        weapon->setActive(false);
+        joint->setConnectedBody(rb.get());
+        if (engine::SceneObject* hand = bodyObject(rb.get())) {
+            weapon->transform().setPosition(hand->transform().position());
+            weapon->transform().setRotation(hand->transform().rotation());
+        }
+        joint->setEnabled(true);
+        joint->setUseLimits(true);
+        joint->setLimits(LimitArme);
+        weapon->setActive(true);
+
+        if (Joueur && a->rangeWeapon) {
+            if (Viseur)
+                Viseur->setActive(true);
+            if (Cam2) {
+                Cam2->joystickRatio = 25;
+                Cam2->DefaultZoom = 12;
+            }
+            // A held firearm does not collide.
+            setEnabledIf(weapon->getComponent<engine::Collider>(), false);
+            speed = 12;
+            if (ShootButton)
+                ShootButton->setActive(true);
+        }
+        break;
+    }
+    weaponScratch_.clear();
+}
+
+void PlayerDirection::startKick() {
+    if (CooldownKick > 0 || ManaPoint <= 1) {
+        play(cantDash, 1);
+        return;
+    }
+    if (!PosArme)
+        ManaPoint -= 0.9f;
+    else if (ManaPoint >= 1.1f)
+        ManaPoint -= 1.1f;
+    else
+        ManaPoint = 0;
+
+    // A kick always brings the game back to normal speed.
+    time().timeScale = 1;
+    time().fixedDeltaTime = 0.02f;
+    if (SlowTime)
+        SlowTime->setActive(false);
+    play(Dash, 1);
+
+    Kick = true;
+    KickTime = powerTimeKick;
+    PowerKick = static_cast<float>(powerIntensityKick);
+    if (!control)
+        doubleSautvide = true;
+    CooldownKick = kKickCooldown;
+    setEnabledIf(BoutonBas.get(), false);
+
+    DirFrappe = direction2 * PowerKick;
+    arme* held = PosArme && JointArme ? JointArme->object().getComponent<arme>() : nullptr;
+    if (held && !held->rangeWeapon)
+        DirFrappe = DirFrappe / 1.5f;
+
+    if (rb2) {
+        // Braking: a kick against the current movement first cancels part of it.
+        const engine::Vec2 a = DirFrappe.normalized();
+        const engine::Vec2 b = rb2->velocity().normalized();
+        if (std::abs(a.x - b.x) > 1.3f || std::abs(a.y - b.y) > 1.3f) {
+            const float k = std::clamp(rb2->velocity().sqrMagnitude() / 15, 0.0f, 8.0f);
+            rb2->addImpulse(DirFrappe * k);
+        }
+        rb2->addImpulse(-DirFrappe); // recoil
+    }
+
+    setEnabledIf(corpsScript1.get(), false);
+    setEnabledIf(corpsScript2.get(), false);
+    setEnabledIf(piedScript1.get(), false);
+    setEnabledIf(piedScript2.get(), false);
+    setEnabledIf(jambe1.get(), false);
+    setEnabledIf(jambe2.get(), false);
+    if (Kick1)
+        Kick1->setActive(true);
+    if (Kick2)
+        Kick2->setActive(true);
+}
+
+void PlayerDirection::AffichageGrab() {
+    // The cache is filled once; weapons that appear later are not in it.
+    if (armeMap.empty()) {
+        weaponScratch_.clear();
+        scene().findAllWithTag(arme::kFreeTag, weaponScratch_);
+        for (engine::SceneObject* w : weaponScratch_)
+            armeMap.emplace_back(w);
+        weaponScratch_.clear();
+    }
+    bool visible = false;
+    if (!PosArme) {
+        const engine::Vec3 me = object().transform().position();
+        for (const auto& entry : armeMap) {
+            // A weapon that was destroyed or vanished (an empty firearm) cannot be taken,
+            // so it does not light the button.
+            if (!entry || !entry->activeInHierarchy())
+                continue;
+            if ((entry->transform().position() - me).sqrMagnitude() >= kReach2)
+                continue;
+            auto* a = entry->getComponent<arme>();
+            if (a && !a->Equiped) {
+                visible = true;
+                break;
+            }
+        }
+    }
+    if (BoutonGrab)
+        BoutonGrab->setEnabled(visible || PosArme);
 }
 
 } // namespace game

@@ -19,6 +19,7 @@ class Cam;
 class Pied;
 class Equilibre;
 class Jambe;
+class arme;
 
 class PlayerDirection : public engine::Component {
 public:
@@ -73,6 +74,7 @@ public:
     H<engine::HingeJoint> JointArme;
     engine::JointAngleLimits LimitArme;
     H<Obj> ShootButton;
+    H<arme> RangeWeapon; // the weapon last found in reach by a take, normally the held one
     H<engine::AudioSource> source;
     engine::AudioClipRef JetArme, Dash, Grab, cantDash;
     H<Obj> grabObjectName;
@@ -85,8 +87,19 @@ public:
     void onCreate() override;
     void onPhysicsStep() override;
 
+    void onFrame() override;
+
     // Mana regeneration and the mana bar.
     void recupState();
+    // The screen buttons: acts on the button under a touch that began at this screen
+    // position (pixels, z 0).
+    void checkTouch(engine::Vec3 pos);
+    // Lights the take button while a free weapon is within reach (or a weapon is held).
+    void AffichageGrab();
+
+    // Squared reach of a take: weapons must be closer than 7 units.
+    static constexpr float kReach2 = 49;
+    static constexpr int kKickCooldown = 40;
 
     // The posture hinge's limits while standing and crouching.
     static constexpr float kStandingLimit = 25;
@@ -96,6 +109,12 @@ public:
 private:
     void applyPosture();
     void assignLayers();
+    void throwWeapon();
+    void takeWeapon();
+    void startKick();
+    void play(const engine::AudioClipRef& clip, float volume);
+
+    std::vector<engine::SceneObject*> weaponScratch_; // reused by the tag lookups
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "game/objects/DestroyInTime.h"
 #include "game/objects/Markers.h"
 #include "game/view/Cam.h"
+#include "game/ui/HudLayout.h"
 #include "game/view/Markers.h"
 #include "game/weapons/arme.h"
 
@@ -39,6 +40,8 @@ void registerComponents() {
     r.add<particle>("particle");
     // weapons
     r.add<arme>("arme");
+    // ui
+    r.add<HudLayout>("HudLayout");
 }
 
 } // namespace game

@@ -243,7 +243,9 @@ void PlayerDirection::recupState() {
 }
 
 void PlayerDirection::onFrame() {
-    if (AI)
+    // Only the player's controller reads the screen buttons: a fighter without its AI yet
+    // (a training dummy) must not act on the player's taps.
+    if (AI || !Joueur)
         return;
     auto* input = engine().subsystem<engine::Input>();
     if (!input)

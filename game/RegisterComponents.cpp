@@ -2,9 +2,15 @@
 
 #include "engine/core/ComponentType.h"
 #include "game/combat/CinematicSystem.h"
+#include "game/combat/ColideResetJump.h"
 #include "game/combat/Explosion.h"
+#include "game/combat/Hp.h"
+#include "game/combat/HpBarre.h"
 #include "game/combat/ImpactEffect.h"
+#include "game/combat/Kick.h"
 #include "game/combat/Markers.h"
+#include "game/combat/PowerUpListe.h"
+#include "game/combat/UnitLife.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/Main.h"
@@ -38,6 +44,14 @@ void registerComponents() {
     r.add<ImpactEffect>("ImpactEffect");
     r.add<Explosion>("Explosion");
     r.add<particle>("particle");
+    // combat: life, hits, kicks, effect zones
+    r.add<UnitLife>("UnitLife");
+    r.add<Hp>("Hp");
+    r.add<HpBarre>("HpBarre");
+    r.add<Kick>("Kick");
+    r.add<ColideResetJump>("ColideResetJump");
+    r.add<PowerUpListe>("PowerUpListe");
+    r.add<damPlus>("damPlus");
     // weapons
     r.add<arme>("arme");
     // ui

@@ -1,0 +1,60 @@
+// Small helpers that life, hits and effect zones share: walking over a fighter's bodies,
+// rescaling them one by one, and reaching components of other subsystems by their
+// registered name (bullets, the enemy AI) without depending on their classes.
+#pragma once
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/RigidBody.h"
+
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+// The first component on `obj` whose registered type has this name, or null.
+engine::Component* componentNamed(const engine::SceneObject& obj, std::string_view typeName);
+// The same, searching `obj` and its descendants (inactive ones too).
+engine::Component* componentNamedInChildren(const engine::SceneObject& obj,
+                                            std::string_view typeName);
+
+// Writes a registered field by name when the component has it with that kind; returns
+// whether it did. Used for fields of components that this subsystem does not link to.
+bool setFieldByName(engine::Component& c, std::string_view field, float value);
+bool setFieldByName(engine::Component& c, std::string_view field, int value);
+bool setFieldByName(engine::Component& c, std::string_view field, bool value);
+
+// Every rigid body on `fighter` and its descendants, inactive objects included, parents
+// before their children.
+void fighterBodies(engine::SceneObject& fighter, std::vector<engine::RigidBody*>& out);
+
+// Multiplies the size of each body's object by its own factor, factor(body, i) for the
+// i-th body, as if every body were a separate object: bodies nested under other bodies
+// (the rig hangs every part under the lower torso) keep their world position and end
+// exactly `factor` times their previous world size, so a parent's change never compounds
+// on its child bodies. Objects without a body follow the body they hang from.
+template <class F> void scaleBodies(engine::SceneObject& fighter, F&& factor) {
+    std::vector<engine::RigidBody*> bodies;
+    fighterBodies(fighter, bodies);
+    struct Before {
+        engine::Vec3 position, worldScale;
+    };
+    std::vector<Before> before;
+    before.reserve(bodies.size());
+    for (engine::RigidBody* b : bodies)
+        before.push_back(
+            {b->object().transform().position(), b->object().transform().lossyScale()});
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        engine::Transform& t = bodies[i]->object().transform();
+        const float f = factor(*bodies[i], i);
+        const engine::Vec3 want = before[i].worldScale * f;
+        engine::Vec3 parent{1, 1, 1};
+        if (engine::SceneObject* p = bodies[i]->object().parent())
+            parent = p->transform().lossyScale();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        t.setLocalScale({div(want.x, parent.x), div(want.y, parent.y), div(want.z, parent.z)});
+        t.setPosition(before[i].position);
+    }
+}
+
+} // namespace game

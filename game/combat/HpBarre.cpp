@@ -1,0 +1,48 @@
+#include "game/combat/HpBarre.h"
+
+#include "engine/core/SceneObject.h"
+#include "game/combat/UnitLife.h"
+
+namespace game {
+
+void HpBarre::describe(engine::FieldTable<HpBarre>& t) {
+    t.field("Hp", &HpBarre::Hp, "the life last shown")
+        .field("HpMax", &HpBarre::HpMax, "the life at creation")
+        .field("ratioHP", &HpBarre::ratioHP, "life per unit of bar length")
+        .field("PlayerHp", &HpBarre::PlayerHp, "the fighter's life")
+        .field("LineHp", &HpBarre::LineHp, "the bar; point 0 is its left end")
+        .field("reapar", &HpBarre::reapar, "checks left before the bar may hide")
+        .field("joueur", &HpBarre::joueur, "the player's bar (not used)");
+}
+
+void HpBarre::onCreate() {
+    reapar = 5;
+    HpMax = PlayerHp ? PlayerHp->MaxHp : 0;
+    ratioHP = HpMax / 3;
+    invokeRepeating("HpState", kPeriod, kPeriod, [this] { HpState(); });
+}
+
+void HpBarre::HpState() {
+    if (!PlayerHp || !LineHp)
+        return;
+    const float life = PlayerHp->MaxHp;
+    if (reapar > 0)
+        reapar -= 1;
+    engine::SceneObject& bar = LineHp->object();
+    if (Hp == life && reapar <= 0) {
+        bar.setActive(false);
+        return;
+    }
+    bar.setActive(true);
+    Hp = life;
+    if (LineHp->points.size() < 2)
+        LineHp->points.resize(2);
+    // A bar made for no life at all shows empty rather than dividing by zero.
+    const float length = ratioHP != 0 ? life / ratioHP : 0;
+    LineHp->points[1] = {length - 1.5f, 0, 0};
+    LineHp->setEnabled(Hp >= 0);
+    if (reapar <= 0)
+        reapar = kShownChecks;
+}
+
+} // namespace game

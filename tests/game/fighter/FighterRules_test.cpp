@@ -115,7 +115,8 @@ TEST(FighterRules, EnemyControllerLeavesTheWorldAlone) {
     EXPECT_EQ(r.s.object("Ennemy/bout/Pied1/Kick1").layer(), 14);
     EXPECT_EQ(r.s.object("Perso/bout/Tete").layer(), 9);
     EXPECT_EQ(r.s.object("Perso/bout/Pied2/Kick2").layer(), 13);
-    EXPECT_EQ(game::WorldVar::Ennemy, 0);
+    // The player's controller reset the counter; only the enemy's life counts it in.
+    EXPECT_EQ(game::WorldVar::Ennemy, 1);
 }
 
 TEST(FighterRules, LandingsGiveFootingAndLift) {

@@ -126,10 +126,10 @@ TEST(FighterRules, LandingsGiveFootingAndLift) {
         bool footing;
         float lift;
     } cases[] = {
-        {"sol", false, true, -3 + 5.5f},
-        {"mur", false, true, -3 + 5.5f},
-        {"arme", false, true, -3 + 1.0f}, // a weapon on the ground is a soft landing
-        {"sol", true, false, 0},          // no footing during a kick
+        {"sol", false, true, 5.5f},  // lift above the foot's puissanceJump
+        {"mur", false, true, 5.5f},
+        {"arme", false, true, 1.0f}, // a weapon on the ground is a soft landing
+        {"sol", true, false, 0},     // no footing during a kick
         {"rebond", false, true, 15},
         {"rebond", true, true, 15}, // the bounce pad throws even during a kick
         {"Untagged", false, false, 0},
@@ -146,7 +146,9 @@ TEST(FighterRules, LandingsGiveFootingAndLift) {
         r.touch(c.tag, r.pied1);
         EXPECT_EQ(r.pd.control, c.footing) << c.tag << " kick " << c.kickRunning;
         EXPECT_EQ(r.pied1.haut, c.footing) << c.tag;
-        EXPECT_FLOAT_EQ(r.pied1.jump.y, c.lift) << c.tag;
+        const bool landing = c.footing && std::string(c.tag) != "rebond";
+        const float expected = landing ? r.pied1.puissanceJump + c.lift : c.lift;
+        EXPECT_FLOAT_EQ(r.pied1.jump.y, expected) << c.tag;
         if (c.footing) {
             EXPECT_EQ(r.pied2.TimeControll, 0) << "both feet restart their counters";
         }

@@ -137,10 +137,10 @@ std::string TraceWriter::line() const {
     j["time"] = t.time;
     ordered_json objs = ordered_json::object();
     auto& registry = engine::ComponentRegistry::global();
-    for (const ObjectSpec& spec : objects_) {
-        engine::SceneObject* o = engine_.scene().findIncludingInactive(spec.name);
+    for (const ObjectSpec& wanted : objects_) {
+        engine::SceneObject* o = engine_.scene().findIncludingInactive(wanted.name);
         if (!o) {
-            objs[spec.name] = nullptr;
+            objs[wanted.name] = nullptr;
             continue;
         }
         const engine::Transform& tr = o->transform();
@@ -149,7 +149,7 @@ std::string TraceWriter::line() const {
         oj["position"] = ordered_json::array({p.x, p.y, p.z});
         oj["rotation"] = tr.rotation();
         oj["active"] = o->activeInHierarchy();
-        for (const FieldSpec& f : spec.fields) {
+        for (const FieldSpec& f : wanted.fields) {
             const engine::Component* found = nullptr;
             for (auto& c : o->components())
                 if (c->alive() && registry.typeOf(*c) == f.type) {
@@ -158,7 +158,7 @@ std::string TraceWriter::line() const {
                 }
             oj[f.label] = found ? fieldValue(*f.field, *found) : ordered_json(nullptr);
         }
-        objs[spec.name] = std::move(oj);
+        objs[wanted.name] = std::move(oj);
     }
     j["objects"] = std::move(objs);
     return j.dump();

@@ -125,17 +125,17 @@ bool parseHexColor(const std::string& s, Color& out) {
 }
 
 // "Name" or "Name[2]".
-bool splitIndex(const std::string& spec, std::string& name, int& index) {
+bool splitIndex(const std::string& text, std::string& name, int& index) {
     index = 0;
-    auto open = spec.find('[');
+    auto open = text.find('[');
     if (open == std::string::npos) {
-        name = spec;
+        name = text;
         return !name.empty();
     }
-    if (spec.back() != ']' || open + 2 > spec.size() - 1)
+    if (text.back() != ']' || open + 2 > text.size() - 1)
         return false;
-    name = spec.substr(0, open);
-    std::string digits = spec.substr(open + 1, spec.size() - open - 2);
+    name = text.substr(0, open);
+    std::string digits = text.substr(open + 1, text.size() - open - 2);
     if (name.empty() || digits.empty() || digits.size() > 6 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
@@ -166,7 +166,7 @@ private:
     struct PendingRef {
         Slot slot;
         const FieldValueInfo* info = nullptr;
-        std::string spec, pointer, fieldLabel;
+        std::string refText, pointer, fieldLabel;
     };
 
     void error(const std::string& pointer, int node, const std::string& field,
@@ -219,7 +219,7 @@ private:
                  std::string& why) const;
     void resolvePending();
     ContentValue* slotValue(const Slot& s);
-    int findComponent(int node, const std::string& spec, const FieldValueInfo* info,
+    int findComponent(int node, const std::string& refText, const FieldValueInfo* info,
                       std::string& why);
 
     ContentLoader& loader_;
@@ -878,15 +878,15 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
     }
 }
 
-int FileParser::findComponent(int node, const std::string& spec, const FieldValueInfo* info,
+int FileParser::findComponent(int node, const std::string& refText, const FieldValueInfo* info,
                               std::string& why) {
     const auto& comps = doc_.nodes[node].components;
     const ComponentType* type = nullptr;
     int index = 0;
-    if (!spec.empty()) {
+    if (!refText.empty()) {
         std::string name;
-        if (!splitIndex(spec, name, index)) {
-            why = "expected \"Type\" or \"Type[n]\" after ':', got \"" + spec + "\"";
+        if (!splitIndex(refText, name, index)) {
+            why = "expected \"Type\" or \"Type[n]\" after ':', got \"" + refText + "\"";
             return -1;
         }
         type = ComponentRegistry::global().find(name);
@@ -941,13 +941,13 @@ void FileParser::resolvePending() {
         if (!v)
             continue;
         bool component = p.info->kind == FieldKind::ComponentRef;
-        auto colon = p.spec.find(':');
-        std::string objectPart = p.spec.substr(0, colon);
+        auto colon = p.refText.find(':');
+        std::string objectPart = p.refText.substr(0, colon);
         std::string why;
         if (objectPart.empty()) {
             error(p.pointer, p.slot.node, p.fieldLabel,
                   "expected the path of an object of this file (\"Object/Child\"), got \"" +
-                      p.spec + "\"");
+                      p.refText + "\"");
             continue;
         }
         if (!component && colon != std::string::npos) {
@@ -959,16 +959,16 @@ void FileParser::resolvePending() {
         int node = findPath(objectPart, doc_.roots, -1, why);
         if (node < 0) {
             error(p.pointer, p.slot.node, p.fieldLabel,
-                  "the reference \"" + p.spec + "\" points nowhere: " + why);
+                  "the reference \"" + p.refText + "\" points nowhere: " + why);
             continue;
         }
         int comp = -1;
         if (component) {
-            std::string spec = colon == std::string::npos ? "" : p.spec.substr(colon + 1);
-            comp = findComponent(node, spec, p.info, why);
+            std::string refText = colon == std::string::npos ? "" : p.refText.substr(colon + 1);
+            comp = findComponent(node, refText, p.info, why);
             if (comp < 0) {
                 error(p.pointer, p.slot.node, p.fieldLabel,
-                      "the reference \"" + p.spec + "\": " + why);
+                      "the reference \"" + p.refText + "\": " + why);
                 continue;
             }
         }

@@ -69,7 +69,7 @@ TEST(Trace, UnknownComponentsAndFieldsAreRefusedWithWhatExists) {
     registerRenderComponents();
     Engine e;
     struct Case {
-        const char* spec;
+        const char* fieldText;
         const char* says;
     } cases[] = {
         {"Perso:UnitLyfe.MaxHp", "no component type named 'UnitLyfe'"},
@@ -78,7 +78,7 @@ TEST(Trace, UnknownComponentsAndFieldsAreRefusedWithWhatExists) {
     for (auto& c : cases) {
         app::TraceWriter trace(e, app::TraceEvery::Step);
         std::string err;
-        EXPECT_FALSE(trace.open(tempFile("rb_trace_bad.jsonl"), {}, {c.spec}, err));
+        EXPECT_FALSE(trace.open(tempFile("rb_trace_bad.jsonl"), {}, {c.fieldText}, err));
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
     app::TraceWriter trace(e, app::TraceEvery::Step);

@@ -126,7 +126,7 @@ TEST(FighterRules, LandingsGiveFootingAndLift) {
         bool footing;
         float lift;
     } cases[] = {
-        {"sol", false, true, 5.5f},  // lift above the foot's puissanceJump
+        {"sol", false, true, 5.5f}, // lift above the foot's puissanceJump
         {"mur", false, true, 5.5f},
         {"arme", false, true, 1.0f}, // a weapon on the ground is a soft landing
         {"sol", true, false, 0},     // no footing during a kick

@@ -1,0 +1,229 @@
+// Body-part hits: the damage formulas and strict stun thresholds for player and enemy
+// parts (plain and heavy hits, bullets, kicking legs, bouncing props), the camera focus,
+// and the health bar's timeline.
+#include "CombatScene.h"
+
+#include "engine/render/LineRenderer.h"
+#include "game/combat/Hp.h"
+#include "game/combat/HpBarre.h"
+#include "game/combat/Markers.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace combat_test;
+
+namespace {
+
+enum class Other { Plain, Heavy, Bullet, HeavyBullet, Ground, Prop };
+enum class Leg { None, Resting, Kicking };
+
+struct HitScene : CombatScene {
+    Fighter fighter;
+    SceneObject& kick = scene().createObject("Kick1", fighter.pied1);
+    game::Hp* hp = nullptr;
+    SceneObject& other = scene().createObject("Other");
+    RigidBody* propBody = nullptr;
+
+    HitScene(bool player, Leg leg, Other o, float ratio)
+        : fighter(*this, player ? "Perso" : "Ennemy", player) {
+        hp = &fighter.pied1->addComponent<game::Hp>();
+        hp->UnitCharacteristique = *fighter.root;
+        hp->RatioDegat = ratio;
+        hp->joueur = player;
+        hp->dirPlayer = *fighter.pd;
+        hp->cameraFocus = *cam;
+        kick.setActive(leg == Leg::Kicking);
+        if (leg != Leg::None)
+            hp->Kick = kick;
+        other.setLayer(o == Other::Ground || o == Other::Prop ? 0 : 13);
+        if (o == Other::Heavy || o == Other::HeavyBullet)
+            other.addComponent<game::damPlus>();
+        if (o == Other::Bullet || o == Other::HeavyBullet)
+            addNamed<StandInBullet>(other, "bullet");
+        if (o == Other::Prop) {
+            other.setTag("rebond");
+            other.transform().setPosition(Vec3{2, 1, 0});
+            propBody = &other.addComponent<RigidBody>();
+            propBody->setMass(2);
+            other.addComponent<CircleCollider>();
+        }
+        build();
+        fighter.life->MaxHp = 100;
+    }
+    void hit(float s2) { hp->onContactBegin(contactWith(other, {std::sqrt(s2), 0})); }
+    float loss() const { return 100 - fighter.life->MaxHp; }
+};
+
+} // namespace
+
+TEST(Hp, ContactsOffTheGroundLayer) {
+    struct Case {
+        const char* what;
+        bool player;
+        Leg leg;
+        Other other;
+        float s2, ratio;
+        float loss;
+        bool stun;
+    } cases[] = {
+        // Plain hits: a player part loses exactly 4, an enemy part at least 5.
+        {"player plain slow", true, Leg::None, Other::Plain, 1, 1, 4, false},
+        {"player plain fast", true, Leg::None, Other::Plain, 400, 0.5f, 4, false},
+        {"player plain at 250", true, Leg::None, Other::Plain, 125, 2, 4, false},
+        {"player plain above 250", true, Leg::None, Other::Plain, 126, 2, 4, true},
+        {"enemy plain", false, Leg::None, Other::Plain, 100, 1, 10, false},
+        {"enemy plain still", false, Leg::None, Other::Plain, 0, 1, 5, false},
+        {"enemy plain at 300", false, Leg::None, Other::Plain, 150, 2, 20, false},
+        {"enemy plain above 300", false, Leg::None, Other::Plain, 151, 2, 20.1f, true},
+        // Heavy hits.
+        {"player heavy", true, Leg::None, Other::Heavy, 100, 1, 7, false},
+        {"player heavy at 450", true, Leg::None, Other::Heavy, 225, 2, 7, false},
+        {"player heavy above 450", true, Leg::None, Other::Heavy, 226, 2, 7, true},
+        {"enemy heavy", false, Leg::None, Other::Heavy, 100, 1, 25, false},
+        {"enemy heavy above 450", false, Leg::None, Other::Heavy, 451, 1, 95.2f, true},
+        // Bullets hurt here only with the heavy marker.
+        {"player bullet", true, Leg::None, Other::Bullet, 400, 1, 0, false},
+        {"enemy bullet", false, Leg::None, Other::Bullet, 400, 1, 0, false},
+        {"enemy heavy bullet", false, Leg::None, Other::HeavyBullet, 100, 1, 25, false},
+        // A leg that could kick but is not kicking: s2 x R / 20, no flat part, no stun.
+        {"player resting leg", true, Leg::Resting, Other::Plain, 1000, 1, 50, false},
+        {"enemy resting leg", false, Leg::Resting, Other::Heavy, 1000, 1, 50, false},
+        {"resting leg and bullet", false, Leg::Resting, Other::Bullet, 200, 0.5f, 5, false},
+        // A kicking leg takes nothing.
+        {"kicking leg", false, Leg::Kicking, Other::Heavy, 5000, 1, 0, false},
+        {"player kicking leg", true, Leg::Kicking, Other::Plain, 5000, 1, 0, false},
+        // Ground and scenery that is not a bouncing prop.
+        {"ground", false, Leg::None, Other::Ground, 5000, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        HitScene s(c.player, c.leg, c.other, c.ratio);
+        s.hit(c.s2);
+        EXPECT_NEAR(s.loss(), c.loss, 1e-3f) << c.what;
+        EXPECT_EQ(s.fighter.life->stun, c.stun) << c.what;
+    }
+}
+
+TEST(Hp, KickingLegFocusesTheCameraOnWhatItTouched) {
+    HitScene s(true, Leg::Kicking, Other::Plain, 1);
+    s.hit(100);
+    EXPECT_TRUE(s.cam->TrowObject);
+    EXPECT_EQ(s.cam->TrowObjecttime, 60);
+    EXPECT_EQ(s.cam->JoueurmemoT.get(), &s.other);
+
+    HitScene rest(true, Leg::None, Other::Plain, 1);
+    rest.hit(100);
+    EXPECT_FALSE(rest.cam->TrowObject) << "only kicking legs focus";
+}
+
+TEST(Hp, BouncingProps) {
+    struct Case {
+        const char* what;
+        bool player;
+        Leg leg;
+        float propSpeed, s2;
+        bool hurt;
+    } cases[] = {
+        {"slow prop (P = 36)", false, Leg::None, 6, 400, false},
+        {"fast prop, soft contact (s2 = 25)", false, Leg::None, 7, 25, false},
+        {"fast prop, contact above 25", false, Leg::None, 7, 26, true},
+        {"resting leg", false, Leg::Resting, 7, 100, true},
+        {"player never", true, Leg::None, 20, 1000, false},
+        {"kicking leg", false, Leg::Kicking, 20, 1000, false},
+    };
+    for (const Case& c : cases) {
+        HitScene s(c.player, c.leg, Other::Prop, 2);
+        s.propBody->setVelocity({0, c.propSpeed});
+        s.hit(c.s2);
+        EXPECT_NEAR(s.loss(), c.hurt ? c.s2 * 2 / 10 + 5 : 0, 1e-3f) << c.what;
+    }
+    // One chance in two of a stun, on a roll of 0.
+    for (int roll : {0, 1}) {
+        HitScene s(false, Leg::None, Other::Prop, 1);
+        s.propBody->setVelocity({0, 7});
+        s.engine.random().setSeed(seedRolling(0, 2, roll));
+        s.hit(100);
+        EXPECT_EQ(s.fighter.life->stun, roll == 0);
+    }
+}
+
+TEST(Hp, KickingLegThrowsPropsAlongTheStickAndFocusesTheCamera) {
+    HitScene s(false, Leg::Kicking, Other::Prop, 1);
+    s.fighter.pd->direction2 = {0.6f, 0.8f};
+    s.propBody->setVelocity({0, 9});
+    const Vec3 d = s.other.transform().position() - s.fighter.pied1->transform().position();
+    s.hit(400);
+    const Vec2 expected = (Vec2{0.6f, 0.8f} * 370 + Vec2{d.x * 50, d.y * 110}) / 2;
+    EXPECT_NEAR(s.propBody->velocity().x, expected.x, 1e-3f);
+    EXPECT_NEAR(s.propBody->velocity().y, expected.y, 1e-3f);
+    EXPECT_FLOAT_EQ(s.loss(), 0);
+    EXPECT_EQ(s.cam->TrowObjecttime, 50);
+    EXPECT_EQ(s.cam->JoueurmemoT.get(), &s.other);
+}
+
+namespace {
+
+struct BarScene : CombatScene {
+    Fighter fighter{*this, "Perso", true};
+    SceneObject& barObject = scene().createObject("Barre", fighter.bout);
+    LineRenderer& line = barObject.addComponent<LineRenderer>();
+    game::HpBarre& bar = barObject.addComponent<game::HpBarre>();
+    BarScene() {
+        line.points = {{-1.5f, 0, 0}, {1.5f, 0, 0}};
+        bar.PlayerHp = *fighter.life;
+        bar.LineHp = line;
+        build();
+    }
+    // Runs to the next check, 0.2 s later.
+    void check() { step(10); }
+};
+
+} // namespace
+
+TEST(HpBarre, ShowsOnChangeAndHidesAfterAWhile) {
+    BarScene s;
+    EXPECT_FLOAT_EQ(s.bar.HpMax, 120);
+    EXPECT_FLOAT_EQ(s.bar.ratioHP, 40);
+    s.check(); // first check: shows the full bar
+    EXPECT_TRUE(s.barObject.activeSelf());
+    EXPECT_NEAR(s.line.points[1].x, 1.5f, 1e-5f);
+    for (int i = 2; i <= 4; ++i) {
+        s.check();
+        EXPECT_TRUE(s.barObject.activeSelf()) << "check " << i;
+    }
+    s.check(); // fifth check, 1 s: hides
+    EXPECT_FALSE(s.barObject.activeSelf());
+    s.check();
+    EXPECT_FALSE(s.barObject.activeSelf()) << "stays hidden while nothing changes";
+
+    s.fighter.life->MaxHp = 60; // a hit: shows at once and arms 25 checks
+    s.check();
+    EXPECT_TRUE(s.barObject.activeSelf());
+    EXPECT_NEAR(s.line.points[1].x, 60.0f / 40 - 1.5f, 1e-5f);
+    EXPECT_EQ(s.bar.reapar, 25);
+    for (int i = 0; i < 10; ++i)
+        s.check();
+    s.fighter.life->MaxHp = 40; // inside the window: shown, not re-armed
+    s.check();
+    EXPECT_EQ(s.bar.reapar, 14);
+    EXPECT_NEAR(s.line.points[1].x, 40.0f / 40 - 1.5f, 1e-5f);
+    for (int i = 0; i < 13; ++i) {
+        s.check();
+        EXPECT_TRUE(s.barObject.activeSelf()) << i;
+    }
+    s.check(); // the first check without a change after the window
+    EXPECT_FALSE(s.barObject.activeSelf());
+}
+
+TEST(HpBarre, DeadFighterHidesTheLine) {
+    BarScene s;
+    s.check();
+    s.fighter.life->MaxHp = -10;
+    s.check();
+    EXPECT_TRUE(s.barObject.activeSelf());
+    EXPECT_FALSE(s.line.enabled());
+    s.fighter.life->MaxHp = 0; // 0 is alive: the line shows, empty
+    s.check();
+    EXPECT_TRUE(s.line.enabled());
+    EXPECT_NEAR(s.line.points[1].x, -1.5f, 1e-5f);
+}

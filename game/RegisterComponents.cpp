@@ -18,8 +18,8 @@
 #include "game/fighter/PlayerDirection.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/objects/Markers.h"
-#include "game/view/Cam.h"
 #include "game/ui/HudLayout.h"
+#include "game/view/Cam.h"
 #include "game/view/Markers.h"
 #include "game/weapons/arme.h"
 

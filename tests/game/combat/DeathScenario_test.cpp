@@ -2,7 +2,7 @@
 // inputs/kick-enemy-then-death-zone.jsonl at the executable's headless frame rate (the same
 // run as `ragdoll-brawl --headless --input` of that script): the player kicks the standing
 // enemy until it dies, then walks into the instant-death zone. Writes the run's trace to
-// death-scenario-trace.jsonl in the working folder and checks the order of events in it.
+// death-scenario-trace.jsonl in the temporary folder and checks the order of events in it.
 // A second case gives the enemy the pistol, as a take does, and checks the drop at death.
 #include "Sandbox.h"
 
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -96,7 +97,9 @@ void kickToDeathThenDeathZone(bool armed) {
     EXPECT_EQ(game::WorldVar::Ennemy, 1);
 
     std::vector<Row> rows;
-    std::ofstream trace(armed ? "death-scenario-armed-trace.jsonl" : "death-scenario-trace.jsonl");
+    std::ofstream trace(
+        std::filesystem::temp_directory_path() /
+        (armed ? "death-scenario-armed-trace.jsonl" : "death-scenario-trace.jsonl"));
     std::int64_t lastStep = -1;
     const std::int64_t frames = script.length();
     for (std::int64_t f = 0; f < frames; ++f) {

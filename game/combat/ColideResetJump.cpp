@@ -178,12 +178,14 @@ void ColideResetJump::breakOpen() {
     }
 }
 
-void ColideResetJump::Bigger() {
+UnitLife* ColideResetJump::lifeOnFirstUse() {
     const bool first = Number == 0;
     Number += 1;
-    if (!first)
-        return;
-    UnitLife* life = fighterLife();
+    return first ? fighterLife() : nullptr;
+}
+
+void ColideResetJump::Bigger() {
+    UnitLife* life = lifeOnFirstUse();
     if (!life)
         return;
     life->BiggerReverseTimer();
@@ -191,11 +193,7 @@ void ColideResetJump::Bigger() {
 }
 
 void ColideResetJump::Mutate() {
-    const bool first = Number == 0;
-    Number += 1;
-    if (!first)
-        return;
-    UnitLife* life = fighterLife();
+    UnitLife* life = lifeOnFirstUse();
     if (!life)
         return;
     engine::SceneObject& fighter = life->object();

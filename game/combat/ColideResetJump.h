@@ -60,6 +60,8 @@ public:
 private:
     bool affects(const engine::SceneObject& part) const;
     UnitLife* fighterLife() const;
+    // Counts a use of the zone; the fighter's life on the first one only.
+    UnitLife* lifeOnFirstUse();
     void deactivate();
     void breakOpen();
 };

@@ -71,6 +71,9 @@ public:
     virtual void onActiveInHierarchyChanged(bool /*active*/) {}
     // For engine components: the object's layer changed.
     virtual void onLayerChanged() {}
+    // For engine components: the component is being destroyed, whether or not it was ever
+    // created (a body made early for a joint must still leave the world).
+    virtual void onReleased() {}
 
 private:
     friend class SceneObject;

@@ -56,7 +56,9 @@ const std::string& Engine::activeSceneName() const {
 bool Engine::loadScene(int number) {
     if (!hasScene(number))
         return false;
-    if (inFrame_)
+    // Inside a frame, or from a scene builder (a batch is open), the load waits for the end
+    // of the frame so nothing is freed under the caller.
+    if (inFrame_ || scene_->inBatch())
         pendingLoad_ = number;
     else
         performLoad(number);

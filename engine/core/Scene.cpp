@@ -133,7 +133,13 @@ void Scene::onComponentAttached(Component& c) {
     frameList_.push_back(&c);
     afterFrameList_.push_back(&c);
     SceneObject& obj = c.object();
-    if (dormant_ || obj.pendingBatch_ || obj.destroyed_ || !obj.activeInHierarchy_)
+    if (obj.destroyed_) {
+        // Added to an object already on its way out: it goes with it, unrun.
+        c.markDead();
+        freeingNeeded_ = true;
+        return;
+    }
+    if (dormant_ || obj.pendingBatch_ || !obj.activeInHierarchy_)
         return;
     runCreation(c);
     if (c.alive() && c.enabled_ && obj.activeInHierarchy_)
@@ -362,7 +368,8 @@ void Scene::runScheduledCalls(double now) {
         if (!next)
             break;
         if (next->repeat) {
-            next->due = next->period > 0 ? next->due + next->period : now + 1e-9;
+            // Past the slack above, so that a period of 0 waits for the next frame.
+            next->due = next->period > 0 ? next->due + next->period : now + 2e-6;
         } else {
             next->cancelled = true;
         }
@@ -404,6 +411,7 @@ void Scene::markDestroyed(Component& c) {
     cancelScheduled(c, {}, true);
     if (c.created_ && !dormant_)
         c.onDestroyed();
+    c.onReleased();
     c.markDead();
 }
 
@@ -525,7 +533,12 @@ SceneObject& Scene::instantiateImpl(const SceneObject& original, SceneObject* pa
     std::unordered_map<const Object*, Object*> map;
     std::vector<std::pair<const Component*, Component*>> comps;
     beginBatch();
-    SceneObject& root = cloneTree(original, parent, map, comps);
+    // A copy placed inside its own original would be copied while it grows: copy it as a
+    // root first, then hang it in place.
+    const bool insideOriginal = parent && (parent == &original || parent->isDescendantOf(original));
+    SceneObject& root = cloneTree(original, insideOriginal ? nullptr : parent, map, comps);
+    if (insideOriginal)
+        root.setParent(parent, false);
     if (position) { // world values
         root.transform_.setPosition(*position);
         root.transform_.setRotation(rotation);

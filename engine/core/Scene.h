@@ -29,7 +29,8 @@ public:
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
 
     // Lookups skip objects marked for destruction.
-    // First active object with this name, in creation order.
+    // First active object with this name, in creation order (a renamed object counts from
+    // its rename).
     SceneObject* find(std::string_view name) const;
     // Also inactive objects.
     SceneObject* findIncludingInactive(std::string_view name) const;

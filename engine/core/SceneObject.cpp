@@ -49,6 +49,8 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     int n = 0;
     for (const SceneObject* o = owner_; o && n < 64; o = o->parent())
         chain[n++] = o;
+    // Content refuses deeper trees; code that builds one gets a wrong answer in release.
+    assert(n < 64 || !chain[63]->parent());
     Vec3 p = world;
     for (int i = n - 1; i >= 0; --i) {
         const Transform& t = chain[i]->transform();
@@ -168,7 +170,7 @@ SceneObject& SceneObject::root() {
 }
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
-    if (parent == parent_ || parent == this || destroyed_)
+    if (parent == parent_ || parent == this || destroyed_ || (parent && parent->destroyed_))
         return;
     if (parent && (parent->isDescendantOf(*this) || &parent->scene() != scene_)) {
         assert(!"setParent: would make a cycle or cross scenes");

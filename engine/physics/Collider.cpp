@@ -27,6 +27,11 @@ void Collider::onDestroyed() {
         world_->impl().unregisterCollider(*this);
 }
 
+void Collider::onReleased() {
+    if (!created())
+        onDestroyed();
+}
+
 void Collider::onLayerChanged() {
     if (world_)
         world_->impl().refilter(*this);

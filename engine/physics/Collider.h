@@ -70,6 +70,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroyed() override;
+    // Also leaves the world when the component was never created (made early for another).
+    void onReleased() override;
     void onLayerChanged() override;
 
 protected:

@@ -27,6 +27,11 @@ void Joint::onDestroyed() {
         world_->impl().unregisterJoint(*this);
 }
 
+void Joint::onReleased() {
+    if (!created())
+        onDestroyed();
+}
+
 void Joint::reconfigure() {
     configured_ = false;
     rebuild();

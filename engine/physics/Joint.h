@@ -40,6 +40,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroyed() override;
+    // Also leaves the world when the component was never created (made early for another).
+    void onReleased() override;
 
 protected:
     // Re-reads the anchors and the reference pose at the next (re)creation.

@@ -55,6 +55,11 @@ void RigidBody::onDestroyed() {
         w->destroyBody(*this);
 }
 
+void RigidBody::onReleased() {
+    if (!created())
+        onDestroyed();
+}
+
 bool RigidBody::simulated() const {
     b2Body* b = bodyOf(*this, native_);
     return b && b->IsEnabled();

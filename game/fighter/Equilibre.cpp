@@ -25,7 +25,10 @@ void Equilibre::onPhysicsStep() {
     } else if (rb2D) {
         rb2D->moveRotation(rb2D->rotation() + revSpeed * time().fixedDeltaTime);
     }
-    // The speed lags the measure by one step: this step applied the previous one.
+    // The speed lags the measure by one step: this step applied the previous one. The
+    // measure is the orientation quaternion's z on the never-wrapped angle, so a torso that
+    // spun a full turn (z flips sign at 360) rolls on to 720 instead of back: kept, it is
+    // how the balance law reads.
     rot = Adaptation + engine::quaternionZ(object().transform().rotation());
     revSpeed = -(rot * revSpeedRatio);
 }

@@ -73,7 +73,10 @@ void Jambe::onPhysicsStep() {
     if (state == 2) {
         direction = 1;
         ++time;
-        // Two legs that ended up in the same state are told apart by which one leads.
+        // Two legs that ended up in the same state are split apart. The hip is read again
+        // here, but the turn above only acts in the coming world step, so the reading equals
+        // anglejambe and the leg that runs first keeps its state: the pairing is a tie-break
+        // by update order, as the swing rules have it.
         if (time >= 3 && other && other->state == 2) {
             if (hinge->jointAngle() >= anglejambe) {
                 other->state = 1;

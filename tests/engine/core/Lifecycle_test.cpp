@@ -395,3 +395,47 @@ TEST(Transform, WorldAndLocalFollowTheParentChain) {
     EXPECT_NEAR(child.transform().position().x, 10 + 4 * std::cos(kPi * 2.5f + kPi), 1e-4);
     EXPECT_EQ(engine.scene().roots().size(), 2u);
 }
+
+TEST_F(LifecycleTest, ARepeatingCallWithoutAPeriodFiresOncePerFrame) {
+    auto& r = scene.createObject("o").addComponent<Recorder>();
+    int calls = 0;
+    r.invokeRepeating("every frame", 0, 0, [&] { ++calls; });
+    frames(5);
+    EXPECT_EQ(calls, 5);
+}
+
+TEST_F(LifecycleTest, WhatIsAttachedOrParentedToADestroyedObjectGoesWithIt) {
+    auto& doomed = scene.createObject("doomed");
+    auto& child = scene.createObject("child");
+    scene.destroy(doomed);
+    auto& late = doomed.addComponent<Recorder>();
+    EXPECT_FALSE(late.alive());
+    child.setParent(&doomed); // refused: the parent is on its way out
+    EXPECT_EQ(child.parent(), nullptr);
+    frames(2);
+    EXPECT_EQ(scene.find("child"), &child);
+    EXPECT_FLOAT_EQ(child.transform().position().x, 0);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(LifecycleTest, InstantiatingAnObjectInsideItselfCopiesItOnce) {
+    auto& root = scene.createObject("Tree");
+    scene.createObject("Branch", &root).addComponent<Recorder>();
+    auto& copy = scene.instantiate(root, root.child("Branch"));
+    EXPECT_EQ(copy.parent(), root.child("Branch"));
+    EXPECT_EQ(copy.children().size(), 1u);
+    EXPECT_EQ(copy.child("Branch")->children().size(), 0u);
+}
+
+TEST_F(LifecycleTest, ASceneBuilderThatLoadsAnotherSceneDefersIt) {
+    engine.registerScene(0, "First", [](Engine& e) {
+        e.scene().createObject("first").addComponent<Recorder>();
+        e.loadScene(1);
+    });
+    engine.registerScene(1, "Second", [](Engine& e) { e.scene().createObject("second"); });
+    engine.loadScene(0);
+    EXPECT_NE(scene.find("first"), nullptr);
+    engine.runFrame(0.02f);
+    EXPECT_EQ(scene.find("first"), nullptr);
+    EXPECT_NE(scene.find("second"), nullptr);
+}

@@ -215,3 +215,22 @@ TEST(Joints, RagdollDroppedFromFiveUnitsStaysWhole) {
         EXPECT_LE(r.hinges[i]->jointAngle(), part.upper + 5) << part.name;
     }
 }
+
+// A joint made on an active object toward a body whose object was never active makes that
+// body early; destroying the inactive object must take the early body out of the world.
+TEST(Joints, ABodyMadeEarlyForAJointLeavesWithItsNeverActiveObject) {
+    PhysicsScene s;
+    SceneObject& sleeper = s.scene().createObject("sleeper");
+    sleeper.setActive(false);
+    sleeper.transform().setPosition(Vec3{3, 5, 0});
+    auto& sleeperBody = sleeper.addComponent<RigidBody>();
+    sleeper.addComponent<BoxCollider>().setSize({1, 1});
+    SceneObject& holder = s.box({0, 5});
+    auto& h = holder.addComponent<HingeJoint>();
+    h.setConnectedBody(&sleeperBody);
+    s.steps(2);
+    s.scene().destroy(sleeper);
+    s.steps(5); // every step walks the world's bodies: none may be a freed one
+    EXPECT_FALSE(h.inWorld());
+    EXPECT_EQ(s.physics.bodyCount(), 1);
+}

@@ -4,10 +4,8 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 
-#ifdef RB_HAVE_PHYSICS
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
-#endif
 
 #include <nlohmann/json.hpp>
 
@@ -23,14 +21,12 @@ namespace {
 // for content to use, and its problems among the others.
 bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& folder) {
     engine::FolderSource source(folder);
-#ifdef RB_HAVE_PHYSICS
     library.addFileCheck("physics.json", [](const nlohmann::json& value, const std::string& file,
                                             engine::ContentErrors& errors) {
         auto result = engine::parsePhysicsSettings(value.dump(), file);
         for (auto& e : result.errors)
             errors.add({file, e.pointer, "", "", e.reason});
     });
-#endif
     return library.load(source);
 }
 
@@ -48,7 +44,6 @@ engine::ContentOptions optionsFor(const std::filesystem::path& folder) {
     static const BuiltInClips clips;
     engine::ContentOptions options;
     options.clips = &clips;
-#ifdef RB_HAVE_PHYSICS
     engine::FolderSource source(folder);
     std::string why;
     if (auto text = source.read("physics.json", why)) {
@@ -57,9 +52,6 @@ engine::ContentOptions optionsFor(const std::filesystem::path& folder) {
             options.layerNames.assign(result.settings->layerNames.begin(),
                                       result.settings->layerNames.end());
     }
-#else
-    (void)folder;
-#endif
     return options;
 }
 
@@ -99,7 +91,6 @@ std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, cons
         printProblems(*library, folder, err);
         return nullptr;
     }
-#ifdef RB_HAVE_PHYSICS
     // The world takes the layers' collision matrix, gravity and solver settings from
     // physics.json (already checked with the rest of the content).
     if (auto* world = engine.subsystem<engine::PhysicsWorld>()) {
@@ -111,7 +102,6 @@ std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, cons
                 world->applySettings(*result.settings);
         }
     }
-#endif
     library->registerScenes(engine);
     return library;
 }

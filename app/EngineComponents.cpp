@@ -4,9 +4,7 @@
 #include "engine/input/RegisterInput.h"
 #include "engine/render/RegisterRender.h"
 
-#ifdef RB_HAVE_PHYSICS
 #include "engine/physics/RegisterPhysics.h"
-#endif
 
 namespace app {
 
@@ -14,9 +12,7 @@ void registerEngineComponents() {
     engine::registerRenderComponents();
     engine::registerAudioComponents();
     engine::registerInputComponents();
-#ifdef RB_HAVE_PHYSICS
     engine::registerPhysicsComponents();
-#endif
 }
 
 } // namespace app

@@ -11,10 +11,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 
-#ifdef RB_HAVE_PHYSICS
 #include "app/PhysicsDebugView.h"
 #include "engine/physics/PhysicsWorld.h"
-#endif
 
 #include <SDL.h>
 
@@ -43,10 +41,8 @@ struct Session::Parts {
     engine::ImageBackend* image = nullptr;
     std::unique_ptr<engine::AudioBackend> audioBackend;
     std::unique_ptr<engine::Input> input;
-#ifdef RB_HAVE_PHYSICS
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<PhysicsDebugView> physicsView;
-#endif
     std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::AudioSystem> audio;
@@ -116,7 +112,6 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
     }
 
     p.input = std::make_unique<engine::Input>(engine_);
-#ifdef RB_HAVE_PHYSICS
     if (auto* existing = engine_.subsystem<engine::PhysicsWorld>()) {
         p.physicsView = std::make_unique<PhysicsDebugView>(*existing);
     } else {
@@ -124,7 +119,6 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
         engine_.addSubsystem(*p.physics);
         p.physicsView = std::make_unique<PhysicsDebugView>(*p.physics);
     }
-#endif
     if (options_.trace) {
         p.trace = std::make_unique<TraceWriter>(engine_, options_.traceEvery);
         if (!p.trace->open(*options_.trace, options_.traceObjects, options_.traceFields, error)) {
@@ -133,9 +127,7 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
         }
     }
     p.render = std::make_unique<engine::RenderSystem>(engine_, *p.backend);
-#ifdef RB_HAVE_PHYSICS
     p.render->setDebugSource(p.physicsView.get());
-#endif
     p.audio = std::make_unique<engine::AudioSystem>(engine_, *p.audioBackend);
     p.audio->setMuted(options_.mute);
 
@@ -154,10 +146,8 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
 
 Session::~Session() {
     engine_.shutdown();
-#ifdef RB_HAVE_PHYSICS
     if (parts_ && parts_->physics)
         engine_.removeSubsystem(*parts_->physics);
-#endif
 }
 
 bool Session::startScene() {

@@ -25,6 +25,20 @@ PhysicsWorld* findWorld(Component& c) {
 // ---- pair table
 
 namespace {
+// The world's lists of bodies, moves, colliders and effectors each keep their entry's
+// position in the entry itself, so removal is a swap with the last entry.
+template <class T> void addIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    item.*index = static_cast<int>(list.size());
+    list.push_back(&item);
+}
+template <class T> void removeIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    T* last = list.back();
+    list[static_cast<std::size_t>(item.*index)] = last;
+    last->*index = item.*index;
+    list.pop_back();
+    item.*index = -1;
+}
+
 std::size_t hashKey(std::uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdULL;
@@ -236,8 +250,7 @@ b2Body* WorldImpl::ensureBody(RigidBody& rb) {
     b2Body* body = world_.CreateBody(&def);
     rb.native_ = body;
     rb.versionSeen_ = rb.object().transformVersion();
-    rb.index_ = static_cast<int>(bodies_.size());
-    bodies_.push_back(&rb);
+    addIndexed(bodies_, rb, &RigidBody::index_);
     bodiesUnsorted_ = true;
     rb.depth_ = -1;
     updateNesting(rb);
@@ -345,19 +358,14 @@ void WorldImpl::enableBody(RigidBody& rb, bool on) {
 void WorldImpl::requestMove(RigidBody& rb) {
     if (rb.moveIndex_ >= 0)
         return;
-    rb.moveIndex_ = static_cast<int>(moves_.size());
-    moves_.push_back(&rb);
+    addIndexed(moves_, rb, &RigidBody::moveIndex_);
 }
 
 void WorldImpl::cancelMove(RigidBody& rb) {
     rb.hasMove_ = rb.hasTurn_ = false;
     if (rb.moveIndex_ < 0)
         return;
-    RigidBody* last = moves_.back();
-    moves_[static_cast<std::size_t>(rb.moveIndex_)] = last;
-    last->moveIndex_ = rb.moveIndex_;
-    moves_.pop_back();
-    rb.moveIndex_ = -1;
+    removeIndexed(moves_, rb, &RigidBody::moveIndex_);
 }
 
 void WorldImpl::destroyBody(RigidBody& rb) {
@@ -377,11 +385,7 @@ void WorldImpl::destroyBody(RigidBody& rb) {
     rb.native_ = nullptr;
     world_.DestroyBody(b); // joints on it say goodbye
     if (rb.index_ >= 0) {
-        RigidBody* last = bodies_.back();
-        bodies_[static_cast<std::size_t>(rb.index_)] = last;
-        last->index_ = rb.index_;
-        bodies_.pop_back();
-        rb.index_ = -1;
+        removeIndexed(bodies_, rb, &RigidBody::index_);
         bodiesUnsorted_ = true;
     }
     leavingBody_ = &rb;
@@ -622,8 +626,7 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.versionSeen_ = obj.transformVersion();
     c.built_ = true;
     if (c.index_ < 0) {
-        c.index_ = static_cast<int>(colliders_.size());
-        colliders_.push_back(&c);
+        addIndexed(colliders_, c, &Collider::index_);
     }
     if (rb) {
         c.body_ = rb;
@@ -669,11 +672,7 @@ void WorldImpl::unregisterCollider(Collider& c) {
     if (c.built_)
         destroyShapes(c);
     if (c.index_ >= 0) {
-        Collider* last = colliders_.back();
-        colliders_[static_cast<std::size_t>(c.index_)] = last;
-        last->index_ = c.index_;
-        colliders_.pop_back();
-        c.index_ = -1;
+        removeIndexed(colliders_, c, &Collider::index_);
     }
 }
 
@@ -899,18 +898,13 @@ void WorldImpl::SayGoodbye(b2Fixture* fixture) {
 void WorldImpl::addEffector(PointEffector& e) {
     if (e.index_ >= 0)
         return;
-    e.index_ = static_cast<int>(effectors_.size());
-    effectors_.push_back(&e);
+    addIndexed(effectors_, e, &PointEffector::index_);
 }
 
 void WorldImpl::removeEffector(PointEffector& e) {
     if (e.index_ < 0)
         return;
-    PointEffector* last = effectors_.back();
-    effectors_[static_cast<std::size_t>(e.index_)] = last;
-    last->index_ = e.index_;
-    effectors_.pop_back();
-    e.index_ = -1;
+    removeIndexed(effectors_, e, &PointEffector::index_);
 }
 
 namespace {

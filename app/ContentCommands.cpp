@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #ifndef RB_CONTENT_DIR
 #define RB_CONTENT_DIR "content"
 #endif
@@ -40,18 +42,22 @@ public:
     bool complete() const override { return true; }
 };
 
-engine::ContentOptions optionsFor(const std::filesystem::path& folder) {
+// The folder's physics settings, when physics.json reads; its problems are reported with
+// the rest of the content.
+std::optional<engine::PhysicsSettings> physicsSettingsOf(const std::filesystem::path& folder) {
+    engine::FolderSource source(folder);
+    std::string why;
+    if (auto text = source.read("physics.json", why))
+        return engine::parsePhysicsSettings(*text, "physics.json").settings;
+    return std::nullopt;
+}
+
+engine::ContentOptions optionsFor(const std::optional<engine::PhysicsSettings>& physics) {
     static const BuiltInClips clips;
     engine::ContentOptions options;
     options.clips = &clips;
-    engine::FolderSource source(folder);
-    std::string why;
-    if (auto text = source.read("physics.json", why)) {
-        auto result = engine::parsePhysicsSettings(*text, "physics.json");
-        if (result.settings)
-            options.layerNames.assign(result.settings->layerNames.begin(),
-                                      result.settings->layerNames.end());
-    }
+    if (physics)
+        options.layerNames.assign(physics->layerNames.begin(), physics->layerNames.end());
     return options;
 }
 
@@ -73,7 +79,7 @@ std::filesystem::path contentFolder(const Options& options) {
 int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
     std::filesystem::path folder = contentFolder(options);
     engine::Engine engine;
-    engine::ContentLibrary library(engine, optionsFor(folder));
+    engine::ContentLibrary library(engine, optionsFor(physicsSettingsOf(folder)));
     if (!loadFolder(library, folder)) {
         printProblems(library, folder, err);
         return 1;
@@ -86,22 +92,15 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
 std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
                                                     std::FILE* err) {
     std::filesystem::path folder = contentFolder(options);
-    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(folder));
+    const auto physics = physicsSettingsOf(folder);
+    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(physics));
     if (!loadFolder(*library, folder)) {
         printProblems(*library, folder, err);
         return nullptr;
     }
-    // The world takes the layers' collision matrix, gravity and solver settings from
-    // physics.json (already checked with the rest of the content).
-    if (auto* world = engine.subsystem<engine::PhysicsWorld>()) {
-        engine::FolderSource source(folder);
-        std::string why;
-        if (auto text = source.read("physics.json", why)) {
-            auto result = engine::parsePhysicsSettings(*text, "physics.json");
-            if (result.settings)
-                world->applySettings(*result.settings);
-        }
-    }
+    // The world takes the collision matrix, gravity and solver settings from physics.json.
+    if (auto* world = engine.subsystem<engine::PhysicsWorld>(); world && physics)
+        world->applySettings(*physics);
     library->registerScenes(engine);
     return library;
 }

@@ -91,4 +91,26 @@ static void BM_SteadyFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+// A component that schedules a one-shot call every step, as a hitbox does on each contact.
+class Rescheduler : public Component {
+public:
+    int calls = 0;
+    void onPhysicsStep() override {
+        invoke("ResetCoup", 0.1f, [this] { ++calls; });
+    }
+};
+
+static void BM_SteadyOneShotSchedulingAllocations(benchmark::State& state) {
+    Engine engine;
+    engine.scene().createObject("kicker").addComponent<Rescheduler>();
+    for (int i = 0; i < 50; ++i)
+        engine.runFrame(0.02f);
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        engine.runFrame(0.02f);
+    state.counters["allocations"] = static_cast<double>(bench::allocationCount() - before) /
+                                    static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyOneShotSchedulingAllocations)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@ Scene::Scene(Engine& engine) : engine_(engine) {
     afterFrameList_.reserve(1024);
     startQueue_.reserve(256);
     scheduled_.reserve(128);
+    spareScheduled_.reserve(128);
 }
 
 Scene::~Scene() {
@@ -312,7 +313,7 @@ void Scene::schedule(Component& owner, std::string_view name, double due, double
                      bool repeat, std::function<void()> fn) {
     if (!owner.alive())
         return;
-    auto s = std::make_unique<Scheduled>();
+    Scheduled* s = takeScheduled();
     s->owner.reset(&owner);
     s->name = std::string(name);
     s->due = due;
@@ -320,7 +321,22 @@ void Scene::schedule(Component& owner, std::string_view name, double due, double
     s->repeat = repeat;
     s->seq = scheduleSeq_++;
     s->fn = std::move(fn);
+}
+
+Scene::Scheduled* Scene::takeScheduled() {
+    // Spent entries are kept and reused, so scheduling in steady play does not allocate.
+    std::unique_ptr<Scheduled> s;
+    if (spareScheduled_.empty()) {
+        s = std::make_unique<Scheduled>();
+    } else {
+        s = std::move(spareScheduled_.back());
+        spareScheduled_.pop_back();
+    }
+    s->cancelled = false;
+    s->repeat = false;
+    s->period = 0;
     scheduled_.push_back(std::move(s));
+    return scheduled_.back().get();
 }
 
 void Scene::cancelScheduled(const Component& owner, std::string_view name, bool all) {
@@ -339,14 +355,13 @@ bool Scene::isScheduled(const Component& owner, std::string_view name) const {
 void Scene::destroy(SceneObject& obj, float delay) {
     if (obj.destroyed_)
         return;
-    auto s = std::make_unique<Scheduled>();
+    Scheduled* s = takeScheduled();
     s->owner.reset(&obj);
     s->name = "destroy";
     s->due = engine_.time().time + delay;
     s->seq = scheduleSeq_++;
     SceneObject* target = &obj;
     s->fn = [this, target] { destroy(*target); };
-    scheduled_.push_back(std::move(s));
 }
 
 void Scene::runScheduledCalls(double now) {
@@ -377,10 +392,17 @@ void Scene::runScheduledCalls(double now) {
         // cancel freely.
         next->fn();
     }
-    if (std::any_of(scheduled_.begin(), scheduled_.end(), [](auto& s) { return s->cancelled; }))
-        scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
-                                        [](auto& s) { return s->cancelled; }),
-                         scheduled_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < scheduled_.size(); ++i) {
+        if (scheduled_[i]->cancelled) {
+            scheduled_[i]->fn = nullptr; // lets go of what the call captured
+            scheduled_[i]->owner.reset();
+            spareScheduled_.push_back(std::move(scheduled_[i]));
+        } else {
+            scheduled_[kept++] = std::move(scheduled_[i]);
+        }
+    }
+    scheduled_.resize(kept);
 }
 
 // ---- destruction

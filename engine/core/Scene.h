@@ -144,7 +144,10 @@ private:
     std::vector<Component*> physicsList_, frameList_, afterFrameList_;
     std::vector<Handle<Component>> startQueue_;
     std::vector<SceneObject*> batch_;
+    Scheduled* takeScheduled();
+
     std::vector<std::unique_ptr<Scheduled>> scheduled_;
+    std::vector<std::unique_ptr<Scheduled>> spareScheduled_;
     std::uint64_t scheduleSeq_ = 0;
     bool freeingNeeded_ = false;
     int batchDepth_ = 0;

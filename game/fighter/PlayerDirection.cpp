@@ -20,6 +20,13 @@
 
 namespace game {
 
+namespace {
+// Switches the components that are set, in the order given (their callbacks run in it).
+template <class... Ts> void setEnabledIf(bool on, Ts*... cs) {
+    ((cs ? cs->setEnabled(on) : void()), ...);
+}
+} // namespace
+
 void PlayerDirection::describe(engine::FieldTable<PlayerDirection>& t) {
     using P = PlayerDirection;
     t.field("Joueur", &P::Joueur, "the player's fighter")
@@ -131,21 +138,13 @@ void PlayerDirection::applyPosture() {
     engine::HingeJoint* posture =
         corpsScript2 ? corpsScript2->object().getComponent<engine::HingeJoint>() : nullptr;
     if (state == 0) {
-        for (engine::Component* c : {static_cast<engine::Component*>(piedScript1.get()),
-                                     static_cast<engine::Component*>(corpsScript1.get()),
-                                     static_cast<engine::Component*>(piedScript2.get()),
-                                     static_cast<engine::Component*>(corpsScript2.get())})
-            if (c)
-                c->setEnabled(true);
+        setEnabledIf(true, piedScript1.get(), corpsScript1.get(), piedScript2.get(),
+                     corpsScript2.get());
         if (posture)
             posture->setLimits({-kStandingLimit, kStandingLimit});
     } else if (state == 1) {
-        for (engine::Component* c : {static_cast<engine::Component*>(piedScript1.get()),
-                                     static_cast<engine::Component*>(piedScript2.get()),
-                                     static_cast<engine::Component*>(corpsScript1.get()),
-                                     static_cast<engine::Component*>(corpsScript2.get())})
-            if (c)
-                c->setEnabled(false);
+        setEnabledIf(false, piedScript1.get(), piedScript2.get(), corpsScript1.get(),
+                     corpsScript2.get());
         if (posture)
             posture->setLimits({-kCrouchingLimit, kCrouchingLimit});
     }
@@ -202,14 +201,8 @@ void PlayerDirection::onPhysicsStep() {
         --KickTime;
         if (KickTime <= 0) {
             Kick = false;
-            for (engine::Component* c : {static_cast<engine::Component*>(corpsScript1.get()),
-                                         static_cast<engine::Component*>(corpsScript2.get()),
-                                         static_cast<engine::Component*>(piedScript1.get()),
-                                         static_cast<engine::Component*>(piedScript2.get()),
-                                         static_cast<engine::Component*>(jambe1.get()),
-                                         static_cast<engine::Component*>(jambe2.get())})
-                if (c)
-                    c->setEnabled(true);
+            setEnabledIf(true, corpsScript1.get(), corpsScript2.get(), piedScript1.get(),
+                         piedScript2.get(), jambe1.get(), jambe2.get());
         }
     }
 
@@ -268,11 +261,6 @@ engine::SceneObject* bodyObject(engine::RigidBody* b) {
     return b ? &b->object() : nullptr;
 }
 
-template <class T> void setEnabledIf(T* c, bool on) {
-    if (c)
-        c->setEnabled(on);
-}
-
 } // namespace
 
 void PlayerDirection::checkTouch(engine::Vec3 pos) {
@@ -328,7 +316,7 @@ void PlayerDirection::throwWeapon() {
     }
     const bool firearm = RangeWeapon && RangeWeapon->rangeWeapon;
     if (firearm)
-        setEnabledIf(weapon.getComponent<engine::Collider>(), true);
+        setEnabledIf(true, weapon.getComponent<engine::Collider>());
     weapon.setActive(true);
     JointArme->setConnectedBody(nullptr);
 
@@ -391,7 +379,7 @@ void PlayerDirection::takeWeapon() {
                 Cam2->DefaultZoom = 12;
             }
             // A held firearm does not collide.
-            setEnabledIf(weapon->getComponent<engine::Collider>(), false);
+            setEnabledIf(false, weapon->getComponent<engine::Collider>());
             speed = 12;
             if (ShootButton)
                 ShootButton->setActive(true);
@@ -426,7 +414,7 @@ void PlayerDirection::startKick() {
     if (!control)
         doubleSautvide = true;
     CooldownKick = kKickCooldown;
-    setEnabledIf(BoutonBas.get(), false);
+    setEnabledIf(false, BoutonBas.get());
 
     DirFrappe = direction2 * PowerKick;
     arme* held = PosArme && JointArme ? JointArme->object().getComponent<arme>() : nullptr;
@@ -444,12 +432,8 @@ void PlayerDirection::startKick() {
         rb2->addImpulse(-DirFrappe); // recoil
     }
 
-    setEnabledIf(corpsScript1.get(), false);
-    setEnabledIf(corpsScript2.get(), false);
-    setEnabledIf(piedScript1.get(), false);
-    setEnabledIf(piedScript2.get(), false);
-    setEnabledIf(jambe1.get(), false);
-    setEnabledIf(jambe2.get(), false);
+    setEnabledIf(false, corpsScript1.get(), corpsScript2.get(), piedScript1.get(),
+                 piedScript2.get(), jambe1.get(), jambe2.get());
     if (Kick1)
         Kick1->setActive(true);
     if (Kick2)

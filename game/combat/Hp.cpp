@@ -34,9 +34,7 @@ UnitLife* Hp::life() const {
 void Hp::focus(int frames, engine::SceneObject& hit) {
     if (!cameraFocus)
         return;
-    cameraFocus->TrowObject = true;
-    cameraFocus->TrowObjecttime = frames;
-    cameraFocus->JoueurmemoT = &hit;
+    cameraFocus->focusOn(hit, frames);
 }
 
 void Hp::onContactBegin(const engine::Contact& contact) {

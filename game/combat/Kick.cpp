@@ -123,10 +123,8 @@ void Kick::push(const engine::Contact& contact, engine::SceneObject& touched, fl
 
 void Kick::strongKick(float s2) {
     if (Cam2) {
-        Cam2->actualZoom = 8;
-        Cam2->Zoom = true;
-        Cam2->powerCheck = s2 / 100;
-        Cam2->checkTime = 15;
+        Cam2->zoomIn(8);
+        Cam2->shake(15, s2 / 100);
     }
     if (Pied)
         if (auto* foot = Pied->object().getComponent<game::Pied>())

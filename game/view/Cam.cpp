@@ -44,6 +44,12 @@ void Cam::onCreate() {
     invoke("zoomActive", 0.3f, [this] { zoomActive(); });
 }
 
+void Cam::focusOn(engine::SceneObject& target, int frames) {
+    TrowObject = true;
+    TrowObjecttime = frames;
+    JoueurmemoT = &target;
+}
+
 void Cam::enleveContour() {
     std::vector<art*> marked;
     scene().findObjectsOfType(marked, true);

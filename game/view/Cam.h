@@ -42,6 +42,20 @@ public:
     void onAfterFrame() override;
 
     void zoomActive() { activateZoom = true; }
+
+    // Requests that every caller uses instead of writing the fields by hand.
+    // Shake for `frames` frames at `power` (fades to nothing over those frames).
+    void shake(float frames, float power) {
+        checkTime = frames;
+        powerCheck = power;
+    }
+    // Zoom in down to view size `size`; the view grows back to its resting size after.
+    void zoomIn(float size) {
+        actualZoom = size;
+        Zoom = true;
+    }
+    // Share the camera's attention with `target` for `frames` frames.
+    void focusOn(engine::SceneObject& target, int frames);
     // Destroys every object, active or not, that carries the decoration marker.
     void enleveContour();
 

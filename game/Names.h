@@ -23,6 +23,9 @@ inline constexpr const char* Perso = "Perso";                // the player fight
 inline constexpr const char* DeathOption = "Death Option";   // the revive panel
 inline constexpr const char* EffectAlly = "Effect Ally";     // player-side hit effects
 inline constexpr const char* EffectEnnemy = "Effect Ennemy"; // enemy-side hit effects
+// The two landing-dust objects that every enemy foot shares.
+inline constexpr const char* ParticleFume = "Particle fume";
+inline constexpr const char* ParticleFume1 = "Particle fume (1)";
 // Screen buttons, recognised by the name the touch lands on.
 inline constexpr const char* Hit = "Hit";
 inline constexpr const char* Kick = "Kick";

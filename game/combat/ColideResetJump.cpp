@@ -8,6 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Layers.h"
+#include "game/Names.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
@@ -44,7 +46,7 @@ void ColideResetJump::describe(engine::FieldTable<ColideResetJump>& t) {
 
 void ColideResetJump::onEnable() {
     if (sound && !source)
-        if (engine::SceneObject* cam = scene().find("Main Camera"))
+        if (engine::SceneObject* cam = scene().find(names::MainCamera))
             source = cam->getComponent<engine::AudioSource>();
     if (PowerUp)
         invoke("ActiveCollider", 1.0f, [this] { ActiveCollider(); });
@@ -70,7 +72,8 @@ void ColideResetJump::deactivate() {
 }
 
 bool ColideResetJump::affects(const engine::SceneObject& part) const {
-    return part.layer() == kPlayerBodyLayer || (part.layer() == kEnemyBodyLayer && !JoueurOrioted);
+    return part.layer() == layers::PlayerBody ||
+           (part.layer() == layers::EnemyBody && !JoueurOrioted);
 }
 
 UnitLife* ColideResetJump::fighterLife() const {
@@ -151,8 +154,8 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
         if (Desactivate)
             deactivate();
     }
-    if (Desactivate &&
-        (other->layer() == kPlayerHitLayer || (other->layer() == kEnemyHitLayer && !JoueurOrioted)))
+    if (Desactivate && (other->layer() == layers::PlayerHit ||
+                        (other->layer() == layers::EnemyHit && !JoueurOrioted)))
         deactivate();
     if (Destrictoble && componentNamed(*other, "bullet"))
         breakOpen();

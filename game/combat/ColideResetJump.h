@@ -40,8 +40,6 @@ public:
     H<engine::AudioSource> source; // defaults to the camera's audio source when sound is on
     engine::AudioClipRef ImpactSound;
 
-    static constexpr int kPlayerBodyLayer = 9, kEnemyBodyLayer = 12;
-    static constexpr int kPlayerHitLayer = 13, kEnemyHitLayer = 14;
     static constexpr float kTriggerHealCap = 120, kContactHealCap = 75;
     static constexpr float kGrowFactor = 1.5f;
 

@@ -3,6 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Contact.h"
+#include "game/Layers.h"
+#include "game/Names.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/Markers.h"
 #include "game/combat/UnitLife.h"
@@ -46,7 +48,7 @@ void Hp::onContactBegin(const engine::Contact& contact) {
     const float R = RatioDegat;
     const bool kicking = Kick && Kick->activeInHierarchy();
 
-    if (other->layer() != 0) {
+    if (other->layer() != layers::Ground) {
         if (!Kick) {
             const bool heavy = other->getComponent<damPlus>() != nullptr;
             const bool bullet = componentNamed(*other, "bullet") != nullptr;
@@ -74,7 +76,7 @@ void Hp::onContactBegin(const engine::Contact& contact) {
         return;
     }
 
-    if (!other->compareTag("rebond"))
+    if (!other->compareTag(tags::Rebond))
         return;
     engine::RigidBody* prop = other->getComponent<engine::RigidBody>();
     const float P = prop ? prop->velocity().sqrMagnitude() : 0;

@@ -6,6 +6,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Names.h"
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/Hp.h"
 #include "game/combat/ImpactEffect.h"
@@ -44,13 +45,13 @@ void Kick::describe(engine::FieldTable<Kick>& t) {
 
 void Kick::onCreate() {
     Sound = true;
-    if (engine::SceneObject* cam = scene().find("Main Camera")) {
+    if (engine::SceneObject* cam = scene().find(names::MainCamera)) {
         CamSys = cam->getComponent<CinematicSystem>();
         Cam2 = cam->getComponent<Cam>();
     }
     if (!source && CamSys)
         source = CamSys->object().getComponent<engine::AudioSource>();
-    const char* wanted = Ally ? "Effect Ally" : "Effect Ennemy";
+    const char* wanted = Ally ? names::EffectAlly : names::EffectEnnemy;
     std::vector<ImpactEffect*> effects;
     scene().findObjectsOfType(effects, true);
     for (ImpactEffect* e : effects)
@@ -91,7 +92,7 @@ void Kick::push(const engine::Contact& contact, engine::SceneObject& touched, fl
     };
 
     // Kick against kick: both fighters are kicking.
-    if (touched.compareTag("pied")) {
+    if (touched.compareTag(tags::Pied)) {
         game::Kick* theirs = touched.getComponentInChildren<game::Kick>();
         if (theirs && theirs->isActiveAndEnabled()) {
             burst(nullptr, false);

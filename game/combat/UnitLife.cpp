@@ -8,6 +8,8 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Layers.h"
+#include "game/Names.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/HpBarre.h"
 #include "game/combat/PowerUpListe.h"
@@ -47,12 +49,12 @@ void UnitLife::describe(engine::FieldTable<UnitLife>& t) {
 
 void UnitLife::onCreate() {
     std::vector<engine::SceneObject*> tagged;
-    scene().findAllWithTag("PowerUp", tagged);
+    scene().findAllWithTag(tags::PowerUp, tagged);
     Relache.assign(tagged.begin(), tagged.end());
     if (!source)
-        if (engine::SceneObject* cam = scene().find("Main Camera"))
+        if (engine::SceneObject* cam = scene().find(names::MainCamera))
             source = cam->getComponent<engine::AudioSource>();
-    if (playDir && playDir->object().layer() == kEnemyLayer) {
+    if (playDir && playDir->object().layer() == layers::EnemyBody) {
         WorldVar::Ennemy += 1;
         WorldVar::ChangeNumEnnemy = true;
         count = true;
@@ -132,7 +134,7 @@ void UnitLife::dropWeapon() {
         a->SlowActive = false;
         a->TimeStopDegat = 3;
     }
-    weapon.setLayer(pd->Ally ? 15 : 16);
+    weapon.setLayer(pd->Ally ? layers::PlayerShot : layers::EnemyShot);
     joint->setEnabled(false);
     joint->setUseLimits(false);
     weapon.setActive(false);
@@ -202,14 +204,14 @@ void UnitLife::deathSequence() {
     for (arme* w : weapons) {
         if (auto* col = w->object().getComponent<engine::Collider>())
             col->setEnabled(false);
-        w->object().setLayer(0);
-        w->object().setTag("sol");
+        w->object().setLayer(layers::Ground);
+        w->object().setTag(tags::Sol);
     }
     // 13.
     std::vector<engine::RigidBody*> bodies;
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)
-        b->object().setLayer(kCorpseLayer);
+        b->object().setLayer(layers::Neutral);
 }
 
 void UnitLife::finalStage() {
@@ -320,7 +322,7 @@ void UnitLife::ReviveJoueur() {
     std::vector<engine::RigidBody*> bodies;
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)
-        b->object().setLayer(kPlayerBodyLayer);
+        b->object().setLayer(layers::PlayerBody);
     if (pd) {
         if (pd->Viseur)
             pd->Viseur->setActive(false);

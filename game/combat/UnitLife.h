@@ -45,9 +45,6 @@ public:
     // Physics steps below 0 before the final stage.
     static constexpr int kPlayerFinalStep = 100;
     static constexpr int kEnemyFinalStep = 200;
-    static constexpr int kEnemyLayer = 12;
-    static constexpr int kPlayerBodyLayer = 9;
-    static constexpr int kCorpseLayer = 17;
 
     static void describe(engine::FieldTable<UnitLife>& t);
     void onCreate() override;

@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Contact.h"
+#include "game/Names.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/view/Cam.h"
@@ -36,11 +37,11 @@ void Pied::describe(engine::FieldTable<Pied>& t) {
 void Pied::onCreate() {
     rgPied = object().getComponent<engine::RigidBody>();
     if (!source)
-        if (auto* cam = scene().find("Main Camera"))
+        if (auto* cam = scene().find(names::MainCamera))
             source = cam->getComponent<engine::AudioSource>();
     if (!Joueur) {
         // Every enemy foot shares one of two dust objects.
-        const char* wanted = piedNum ? "Particle fume" : "Particle fume (1)";
+        const char* wanted = piedNum ? names::ParticleFume : names::ParticleFume1;
         std::vector<DestroyInTime*> timers;
         scene().findObjectsOfType(timers, true);
         for (auto* d : timers)
@@ -80,12 +81,12 @@ void Pied::onContactBegin(const engine::Contact& contact) {
     if (!other || !dir)
         return;
     const std::string& tag = other->tag();
-    const bool ground = tag == "sol" || tag == "mur" || tag == "arme";
+    const bool ground = tag == tags::Sol || tag == tags::Mur || tag == tags::Arme;
     if (ground && dir->KickTime <= 0 && !kickHitboxActive(false)) {
         TimeControll = 0;
         if (autrepied)
             autrepied->TimeControll = 0;
-        jump.y = puissanceJump + (tag == "arme" ? 1.0f : 5.5f);
+        jump.y = puissanceJump + (tag == tags::Arme ? 1.0f : 5.5f);
         haut = true;
         dir->control = true;
         dir->doubleSautvide = false;
@@ -111,7 +112,7 @@ void Pied::onContactBegin(const engine::Contact& contact) {
             }
         }
     }
-    if (tag == "rebond") {
+    if (tag == tags::Rebond) {
         TimeControll = 0;
         if (autrepied)
             autrepied->TimeControll = 0;

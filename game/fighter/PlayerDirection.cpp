@@ -7,6 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "game/Layers.h"
+#include "game/Names.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/Main.h"
@@ -102,10 +104,12 @@ void PlayerDirection::onCreate() {
         WorldVar::Ennemy = 0;
         invokeRepeating("AffichageGrab", 1.0f, 0.5f, [this] { AffichageGrab(); });
         invokeRepeating("recupState", 1.0f, 0.5f, [this] { recupState(); });
+        // The player's controller is where a play scene sets the world gravity; the value
+        // is the physics settings' (content/physics.json), the one the fighter is tuned for.
         if (auto* world = engine().subsystem<engine::PhysicsWorld>())
-            world->setGravity({0, kWorldGravityY});
+            world->setGravity(world->settings().gravity);
     }
-    if (auto* camObj = scene().find("Main Camera"))
+    if (auto* camObj = scene().find(names::MainCamera))
         Cam2 = camObj->getComponent<Cam>();
     if (!source && Cam2)
         source = Cam2->object().getComponent<engine::AudioSource>();
@@ -121,12 +125,12 @@ void PlayerDirection::assignLayers() {
     };
     if (Ally) {
         if (Perso)
-            setLayer(*Perso, 9);
+            setLayer(*Perso, layers::PlayerBody);
     } else {
-        setLayer(object(), 12);
+        setLayer(object(), layers::EnemyBody);
     }
     // The hitboxes are usually inactive; they get their layer whatever their state.
-    const int hitLayer = Ally ? 13 : 14;
+    const int hitLayer = Ally ? layers::PlayerHit : layers::EnemyHit;
     if (Kick1)
         Kick1->setLayer(hitLayer);
     if (Kick2)
@@ -274,18 +278,18 @@ void PlayerDirection::checkTouch(engine::Vec3 pos) {
         return;
     const std::string& name = hit->object().name();
 
-    if (name == "Hit" && !Hit) {
+    if (name == names::Hit && !Hit) {
         if (PosArme)
             throwWeapon();
         else
             takeWeapon();
     }
 
-    if (name == "Kick" && !Kick && !(Kick1 && Kick1->activeInHierarchy()) &&
+    if (name == names::Kick && !Kick && !(Kick1 && Kick1->activeInHierarchy()) &&
         (control || direction.y < 0.5f) && (direction.x != 0 || direction.y != 0))
         startKick();
 
-    if (name == "Shoot" && JointArme)
+    if (name == names::Shoot && JointArme)
         if (auto* weapon = JointArme->object().getComponent<arme>())
             weapon->Shoot = true;
 }
@@ -305,7 +309,7 @@ void PlayerDirection::throwWeapon() {
     engine::SceneObject& weapon = JointArme->object();
     if (auto* a = weapon.getComponent<arme>())
         a->Equiped = false;
-    weapon.setLayer(Ally ? 15 : 16);
+    weapon.setLayer(Ally ? layers::PlayerShot : layers::EnemyShot);
     JointArme->setEnabled(false);
     JointArme->setUseLimits(false);
 
@@ -333,7 +337,7 @@ void PlayerDirection::throwWeapon() {
 
 void PlayerDirection::takeWeapon() {
     weaponScratch_.clear();
-    scene().findAllWithTag(arme::kFreeTag, weaponScratch_);
+    scene().findAllWithTag(tags::Arme, weaponScratch_);
     const engine::Vec3 me = object().transform().position();
     for (engine::SceneObject* weapon : weaponScratch_) {
         const float d2 = (weapon->transform().position() - me).sqrMagnitude();
@@ -354,9 +358,9 @@ void PlayerDirection::takeWeapon() {
         a->SlowActive = true;
         play(Grab, 1);
         a->Equiped = true;
-        weapon->setTag("Untagged");
+        weapon->setTag(tags::Untagged);
         a->Porteur = this;
-        weapon->setLayer(Ally ? 13 : 14);
+        weapon->setLayer(Ally ? layers::PlayerHit : layers::EnemyHit);
         JointArme = joint;
         LimitArme = joint->limits();
 
@@ -444,7 +448,7 @@ void PlayerDirection::AffichageGrab() {
     // The cache is filled once; weapons that appear later are not in it.
     if (armeMap.empty()) {
         weaponScratch_.clear();
-        scene().findAllWithTag(arme::kFreeTag, weaponScratch_);
+        scene().findAllWithTag(tags::Arme, weaponScratch_);
         for (engine::SceneObject* w : weaponScratch_)
             armeMap.emplace_back(w);
         weaponScratch_.clear();

@@ -104,7 +104,6 @@ public:
     // The posture hinge's limits while standing and crouching.
     static constexpr float kStandingLimit = 25;
     static constexpr float kCrouchingLimit = 90;
-    static constexpr float kWorldGravityY = -8;
 
 private:
     void applyPosture();

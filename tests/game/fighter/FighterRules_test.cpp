@@ -117,6 +117,9 @@ TEST(FighterRules, EnemyControllerLeavesTheWorldAlone) {
     EXPECT_EQ(r.s.object("Perso/bout/Pied2/Kick2").layer(), 13);
     // The player's controller reset the counter; only the enemy's life counts it in.
     EXPECT_EQ(game::WorldVar::Ennemy, 1);
+    // The world falls at the physics file's gravity, the one the fighter is tuned for.
+    EXPECT_FLOAT_EQ(r.s.physics->gravity().y, -8);
+    EXPECT_FLOAT_EQ(r.s.physics->gravity().x, 0);
 }
 
 TEST(FighterRules, LandingsGiveFootingAndLift) {

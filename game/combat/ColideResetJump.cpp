@@ -12,6 +12,7 @@
 #include "game/Names.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
+#include "game/fighter/Mana.h"
 #include "game/fighter/PlayerDirection.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void ColideResetJump::onTriggerEnter(engine::Collider& other) {
     UnitLife* life = part.getComponentInParent<UnitLife>();
     if (ResetJump)
         if (PlayerDirection* pd = controllerOf(life, part)) {
-            pd->CooldownKick = 3;
+            pd->CooldownKick = kResetJumpCooldown;
             pd->doubleSautvide = false;
         }
     if (Paralyse) {
@@ -143,7 +144,7 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
             life->MaxHp -= static_cast<float>(DamageNum);
         if (ResetJump)
             if (PlayerDirection* pd = controllerOf(life, *other))
-                pd->CooldownKick = 3;
+                pd->CooldownKick = kResetJumpCooldown;
         if (Heal && life)
             life->MaxHp = std::min(life->MaxHp + static_cast<float>(HealNum), kContactHealCap);
         if (Grow) {
@@ -226,7 +227,7 @@ void ColideResetJump::paralyse() {
     if (!life)
         return;
     if (PlayerDirection* pd = life->playDir.get())
-        pd->ManaPoint = 0.5f;
+        mana::paralyse(*pd);
     std::vector<engine::RigidBody*> bodies;
     fighterBodies(life->object(), bodies);
     for (engine::RigidBody* b : bodies)

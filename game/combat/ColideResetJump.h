@@ -41,6 +41,8 @@ public:
     engine::AudioClipRef ImpactSound;
 
     static constexpr float kTriggerHealCap = 120, kContactHealCap = 75;
+    // A reset-jump zone leaves this many steps of the kick's cooldown.
+    static constexpr int kResetJumpCooldown = 3;
     static constexpr float kGrowFactor = 1.5f;
 
     static void describe(engine::FieldTable<ColideResetJump>& t);

@@ -10,6 +10,7 @@
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/Hp.h"
 #include "game/combat/ImpactEffect.h"
+#include "game/fighter/Mana.h"
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/view/Cam.h"
@@ -135,10 +136,7 @@ void Kick::strongKick(float s2) {
             foot->haut = false;
     if (PlayerDirection* pd = playerDir.get()) {
         pd->control = false;
-        if (pd->ManaPoint < 3)
-            pd->ManaPoint += 0.3f;
-        if (pd->ManaPoint < 1)
-            pd->ManaPoint = 1;
+        mana::rewardStrongKick(*pd);
     }
 }
 
@@ -199,10 +197,8 @@ void Kick::onContactBegin(const engine::Contact& contact) {
 
 void Kick::DesactiveHitbox() {
     PlayerDirection* pd = playerDir.get();
-    if (SlowActive && pd && pd->ManaPoint < 1) {
-        pd->ManaPoint = 1;
+    if (SlowActive && pd && mana::refillToKickThreshold(*pd))
         pd->recupState();
-    }
 }
 
 } // namespace game

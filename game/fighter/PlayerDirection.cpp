@@ -12,6 +12,7 @@
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/Main.h"
+#include "game/fighter/Mana.h"
 #include "game/fighter/Pied.h"
 #include "game/flow/WorldVar.h"
 #include "game/view/Cam.h"
@@ -219,19 +220,14 @@ void PlayerDirection::onPhysicsStep() {
 }
 
 void PlayerDirection::recupState() {
-    float m = ManaPoint;
-    if (m < 1)
-        m += PosArme ? 0.08f : 0.1f;
-    else if (m < 3)
-        m += PosArme ? 0.18f : 0.2f;
-    else
-        m = 3;
-    ManaPoint = m;
+    mana::regenerate(*this);
+    const float m = ManaPoint;
+    // The bar: red while a kick is out of reach, blue fading out as it fills, hidden full.
     if (ManaColor) {
-        if (m < 1)
+        if (m < mana::kKickThreshold)
             ManaColor->color = {1, 0, 0, 0.56f};
-        else if (m < 3)
-            ManaColor->color = {0, 0.5f, 1, (3 - m) * 0.25f};
+        else if (m < mana::kFull)
+            ManaColor->color = {0, 0.5f, 1, (mana::kFull - m) * 0.25f};
         else
             ManaColor->color = {0, 0, 0, 0};
     }
@@ -394,16 +390,11 @@ void PlayerDirection::takeWeapon() {
 }
 
 void PlayerDirection::startKick() {
-    if (CooldownKick > 0 || ManaPoint <= 1) {
+    if (CooldownKick > 0 || !mana::canKick(*this)) {
         play(cantDash, 1);
         return;
     }
-    if (!PosArme)
-        ManaPoint -= 0.9f;
-    else if (ManaPoint >= 1.1f)
-        ManaPoint -= 1.1f;
-    else
-        ManaPoint = 0;
+    mana::payKick(*this);
 
     // A kick always brings the game back to normal speed.
     time().timeScale = 1;

@@ -71,9 +71,7 @@ TEST(Cam, SecondaryFocusPullsAQuarterAndEndsFarAwayOrWhenCountedOut) {
         auto& hit = s.engine.scene().createObject("crate");
         hit.transform().setPosition(c.focus);
         s.cam->xpos = 5; // not settled
-        s.cam->TrowObject = true;
-        s.cam->TrowObjecttime = c.frames;
-        s.cam->JoueurmemoT = Handle<SceneObject>(hit);
+        s.cam->focusOn(hit, c.frames);
         s.frame();
         EXPECT_EQ(s.cam->TrowObject, c.stillOnAfterOneFrame) << c.focus.x << " " << c.frames;
         if (c.stillOnAfterOneFrame) {
@@ -86,8 +84,7 @@ TEST(Cam, SecondaryFocusPullsAQuarterAndEndsFarAwayOrWhenCountedOut) {
 
 TEST(Cam, ShakeRunsForItsFramesAndFades) {
     CamScene s;
-    s.cam->checkTime = 10;
-    s.cam->powerCheck = 3;
+    s.cam->shake(10, 3);
     float lastBound = 1e9f;
     for (int i = 0; i < 10; ++i) {
         s.frame();
@@ -115,8 +112,7 @@ TEST(Cam, ViewSizeZoomsInGrowsBackAndSnaps) {
     s.cam->DefaultZoom = 11;                         // threw it
     s.frame();
     EXPECT_FLOAT_EQ(s.camera->orthographicSize, 11); // shrinks at once
-    s.cam->Zoom = true;
-    s.cam->actualZoom = 9;
+    s.cam->zoomIn(9);
     int frames = 0;
     while (s.cam->Zoom && frames < 100) {
         s.frame();

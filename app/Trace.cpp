@@ -89,7 +89,7 @@ TraceWriter::~TraceWriter() {
 
 bool TraceWriter::open(const std::string& path, const std::vector<std::string>& objects,
                        const std::vector<std::string>& fields, std::string& error) {
-    auto objectSpec = [&](const std::string& name) -> ObjectSpec& {
+    auto tracedObject = [&](const std::string& name) -> TracedObject& {
         for (auto& o : objects_)
             if (o.name == name)
                 return o;
@@ -97,7 +97,7 @@ bool TraceWriter::open(const std::string& path, const std::vector<std::string>& 
         return objects_.back();
     };
     for (auto& o : objects)
-        objectSpec(o);
+        tracedObject(o);
     auto& registry = engine::ComponentRegistry::global();
     for (auto& f : fields) {
         auto colon = f.find(':');
@@ -119,7 +119,7 @@ bool TraceWriter::open(const std::string& path, const std::vector<std::string>& 
             error += ")";
             return false;
         }
-        objectSpec(object).fields.push_back({component + "." + field, type, info});
+        tracedObject(object).fields.push_back({component + "." + field, type, info});
     }
     out_.open(path, std::ios::out | std::ios::trunc);
     if (!out_) {
@@ -137,7 +137,7 @@ std::string TraceWriter::line() const {
     j["time"] = t.time;
     ordered_json objs = ordered_json::object();
     auto& registry = engine::ComponentRegistry::global();
-    for (const ObjectSpec& wanted : objects_) {
+    for (const TracedObject& wanted : objects_) {
         engine::SceneObject* o = engine_.scene().findIncludingInactive(wanted.name);
         if (!o) {
             objs[wanted.name] = nullptr;
@@ -149,7 +149,7 @@ std::string TraceWriter::line() const {
         oj["position"] = ordered_json::array({p.x, p.y, p.z});
         oj["rotation"] = tr.rotation();
         oj["active"] = o->activeInHierarchy();
-        for (const FieldSpec& f : wanted.fields) {
+        for (const TracedField& f : wanted.fields) {
             const engine::Component* found = nullptr;
             for (auto& c : o->components())
                 if (c->alive() && registry.typeOf(*c) == f.type) {

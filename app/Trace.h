@@ -35,20 +35,20 @@ public:
     void draw() override;
 
 private:
-    struct FieldSpec {
+    struct TracedField {
         std::string label; // "Component.field"
         const engine::ComponentType* type;
         const engine::FieldInfo* field;
     };
-    struct ObjectSpec {
+    struct TracedObject {
         std::string name;
-        std::vector<FieldSpec> fields;
+        std::vector<TracedField> fields;
     };
     void write();
 
     engine::Engine& engine_;
     TraceEvery every_;
-    std::vector<ObjectSpec> objects_;
+    std::vector<TracedObject> objects_;
     std::ofstream out_;
     bool failed_ = false;
 };

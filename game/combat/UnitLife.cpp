@@ -151,17 +151,17 @@ void UnitLife::dropWeapon() {
 
 void UnitLife::deathSequence() {
     PlayerDirection* pd = playDir.get();
-    // 1.
+    // A dead player cannot pause; the final stage shows the revive panel instead.
     if (Joueur && PauseButton)
         PauseButton->setActive(false);
-    // 2.
+    // A chance of a pick-up where the body lies.
     dropPickUp();
-    // 3.
+    // One living enemy fewer: the exit door watches the counter.
     if (count) {
         WorldVar::Ennemy -= 1;
         WorldVar::ChangeNumEnnemy = true;
     }
-    // 4, 5.
+    // No more kicks, and the optional Remove object goes.
     if (pd) {
         if (pd->Kick1)
             pd->Kick1->setActive(false);
@@ -170,22 +170,23 @@ void UnitLife::deathSequence() {
     }
     if (Remove)
         Remove->setActive(false);
-    // 6.
+    // The sequence is done for this death. A kick time above 0 keeps the feet from
+    // lifting the body or finding footing.
     InstantDeath = false;
     if (pd)
         pd->KickTime = 20;
-    // 7.
+    // The death cry, once per death.
     if (!Death_) {
         const int cry = random().range(0, 3);
         play(cry == 0 ? Mort1 : cry == 1 ? Mort2 : Mort3, 0.5f);
         Death_ = true;
     }
-    // 8.
+    // The held weapon falls free.
     dropWeapon();
-    // 9.
+    // The fighter's behaviours (balance, feet, controller) stop.
     setScripts(false);
     engine::SceneObject& me = object();
-    // 10. One joint in five goes limp.
+    // An enemy's corpse sags: one joint in five loses its limits.
     if (!Joueur) {
         std::vector<engine::HingeJoint*> joints;
         me.getComponentsInChildren(joints, true);
@@ -193,12 +194,12 @@ void UnitLife::deathSequence() {
             if (random().range(0, 5) == 1)
                 j->setUseLimits(false);
     }
-    // 11.
+    // Half-transparent sprites mark the corpse.
     std::vector<engine::SpriteRenderer*> sprites;
     me.getComponentsInChildren(sprites, true);
     for (engine::SpriteRenderer* s : sprites)
         s->color.a = 0.5f;
-    // 12. Its own weapons become ground.
+    // Its own weapons become ground.
     std::vector<arme*> weapons;
     me.getComponentsInChildren(weapons, true);
     for (arme* w : weapons) {
@@ -207,7 +208,7 @@ void UnitLife::deathSequence() {
         w->object().setLayer(layers::Ground);
         w->object().setTag(tags::Sol);
     }
-    // 13.
+    // Every body turns neutral, so both sides kick the corpse around.
     std::vector<engine::RigidBody*> bodies;
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)

@@ -158,16 +158,17 @@ void PlayerDirection::applyPosture() {
 void PlayerDirection::onPhysicsStep() {
     const float dt = time().fixedDeltaTime;
 
-    // 1. Steering.
+    // Steering: the player's comes from the stick; the AI writes direction itself.
     if (!AI) {
         engine::Vec2 stick = leftJoystick ? leftJoystick->value() : engine::Vec2{};
         engine::Vec3 n = engine::Vec3{stick.x, stick.y, 0}.normalized();
         direction = {n.x, n.y};
     }
     const float y = direction.y;
-    // 2.
+    // Throws and kicks aim along the steering as it was before the upward cut below.
     direction2 = direction;
-    // 3-5. Posture.
+    // Posture: without footing the hand cannot rise; the stick well down crouches, and
+    // anything else stands the fighter back up.
     bool crouchRequest = false;
     if (y > 0 && !control) {
         direction.y = 0; // no footing: the hand cannot rise
@@ -187,7 +188,7 @@ void PlayerDirection::onPhysicsStep() {
             applyPosture();
     }
 
-    // 6. Hand.
+    // The hand follows the steering unless the arm is stunned; the stun decays meanwhile.
     if (stunBras <= 1) {
         if (rb)
             rb->movePosition(rb->position() + direction * speed * dt);
@@ -195,7 +196,8 @@ void PlayerDirection::onPhysicsStep() {
         stunBras /= 1.4f;
     }
 
-    // 7. Kick force phase.
+    // Kick force phase: both feet are pushed along the kick; balance, feet and legs come
+    // back when it ends.
     if (Kick) {
         if (Pied1)
             Pied1->addForce(DirFrappe * 10);
@@ -211,7 +213,7 @@ void PlayerDirection::onPhysicsStep() {
         }
     }
 
-    // 8. Cooldown; the sprite returns one step before the kick is allowed again.
+    // Cooldown; the sprite returns one step before the kick is allowed again.
     if (CooldownKick >= 1) {
         --CooldownKick;
         if (CooldownKick == 1 && Joueur && BoutonBas)

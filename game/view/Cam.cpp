@@ -61,12 +61,13 @@ void Cam::onAfterFrame() {
     const float dt = time().deltaTime;
     engine::Transform& self = object().transform();
 
-    // 1. Look-ahead keeps the last direction when the stick is released.
+    // Look-ahead keeps the last direction when the stick is released.
     engine::Vec2 stick = DirJoystick ? DirJoystick->value() : engine::Vec2{};
     if (!(stick == engine::Vec2{}))
         dirPlayer = stick;
 
-    // 2. Secondary focus.
+    // A secondary focus ends once the camera has settled, its frames have run out or the
+    // target is more than 20 units from the player.
     if (TrowObject) {
         float d2 = 0;
         if (JoueurmemoT && JoueurT)
@@ -79,7 +80,7 @@ void Cam::onAfterFrame() {
         --TrowObjecttime;
     }
 
-    // 3-4. Follow: three quarters the player, one quarter the focus, pushed ahead.
+    // Follow: three quarters the player, one quarter the focus, pushed ahead.
     if (JoueurmemoT && JoueurT) {
         engine::Vec3 p = JoueurT->transform().position();
         engine::Vec3 m = JoueurmemoT->transform().position();
@@ -91,7 +92,7 @@ void Cam::onAfterFrame() {
     pos.x += xpos * dt;
     pos.y += ypos * dt;
 
-    // 5. Shake, fading over its frames.
+    // Shake, fading over its frames.
     if (checkTime > 0) {
         checkTime -= 1;
         float a = powerCheck * (checkTime / 3);
@@ -101,7 +102,9 @@ void Cam::onAfterFrame() {
     }
     self.setPosition(pos);
 
-    // 6. View size.
+    // View size: a zoom-in shrinks it by 0.1 a frame; otherwise it grows back by 0.1 a
+    // frame toward the resting size (only after the resting size was reached once and
+    // growing was allowed 0.3 s after creation), and snaps to it from just below or above.
     if (!camera_)
         return;
     float& s = camera_->orthographicSize;

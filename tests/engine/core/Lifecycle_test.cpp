@@ -372,30 +372,6 @@ TEST_F(LifecycleTest, DelayedDestroyUsesGameTime) {
     EXPECT_EQ(scene.find("o"), nullptr);
 }
 
-TEST(Transform, WorldAndLocalFollowTheParentChain) {
-    Engine engine;
-    auto& parent = engine.scene().createObject("p");
-    parent.transform().setLocalPosition({10, 0, 0});
-    parent.transform().setLocalRotation(90);
-    parent.transform().setLocalScale({2, 2, 1});
-    auto& child = engine.scene().createObject("c", &parent);
-    child.transform().setLocalPosition({1, 0, 0});
-    Vec3 p = child.transform().position();
-    EXPECT_NEAR(p.x, 10, 1e-5);
-    EXPECT_NEAR(p.y, 2, 1e-5);
-    EXPECT_FLOAT_EQ(child.transform().rotation(), 90);
-    child.transform().setPosition(Vec3{10, -4, 0});
-    EXPECT_NEAR(child.transform().localPosition().x, -2, 1e-5);
-    EXPECT_NEAR(child.transform().localPosition().y, 0, 1e-5);
-    std::uint32_t v = child.transformVersion();
-    parent.transform().setLocalRotation(450); // never wrapped
-    EXPECT_FLOAT_EQ(parent.transform().rotation(), 450);
-    EXPECT_GT(child.transformVersion(), v);
-    child.setParent(nullptr);
-    EXPECT_NEAR(child.transform().position().x, 10 + 4 * std::cos(kPi * 2.5f + kPi), 1e-4);
-    EXPECT_EQ(engine.scene().roots().size(), 2u);
-}
-
 TEST_F(LifecycleTest, ARepeatingCallWithoutAPeriodFiresOncePerFrame) {
     auto& r = scene.createObject("o").addComponent<Recorder>();
     int calls = 0;

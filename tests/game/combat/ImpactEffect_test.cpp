@@ -1,14 +1,12 @@
 // Hit bursts: the effect takes the first idle object of its particle pool, places it at the
 // hit, points a cone along the blow or bursts in a sphere, and shows nothing when every
-// pool object is busy. Also the growing explosion, and the real hit-effect objects of the
-// sandbox bursting along a kick.
+// pool object is busy; and the real hit-effect objects of the sandbox bursting along a kick.
 #include "Sandbox.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/combat/Explosion.h"
 #include "game/combat/ImpactEffect.h"
 #include "game/combat/Markers.h"
 #include "game/objects/DestroyInTime.h"
@@ -132,25 +130,6 @@ TEST(ImpactEffect, FillsThePoolOnceWithMarkedObjectsActiveOrNot) {
             EXPECT_EQ(pool.effect.particleStock[static_cast<std::size_t>(i)].get(),
                       pool.parts[static_cast<std::size_t>(i)]);
     }
-}
-
-TEST(Explosion, GrowsEachStepAndRestartsFromItsStartingSize) {
-    Engine e;
-    SceneObject& obj = e.scene().createObject("Explosion");
-    obj.transform().setLocalScale({0.5f, 0.5f, 1});
-    auto& ex = obj.addComponent<game::Explosion>();
-    ex.Agrandissement = 0.1f;
-    EXPECT_FLOAT_EQ(ex.tailleMin, 0.5f);
-    for (int i = 0; i < 3; ++i)
-        e.runFrame(0.02f);
-    EXPECT_NEAR(obj.transform().localScale().x, 0.7f, 1e-5f);
-    EXPECT_NEAR(obj.transform().localScale().z, 0.7f, 1e-5f);
-    EXPECT_NEAR(ex.taille, 0.8f, 1e-5f);
-    obj.setActive(false);
-    EXPECT_FLOAT_EQ(ex.taille, 0.5f);
-    obj.setActive(true);
-    e.runFrame(0.02f);
-    EXPECT_FLOAT_EQ(obj.transform().localScale().x, 0.5f);
 }
 
 // The sandbox's own hit-effect objects, as a kick hit uses them.

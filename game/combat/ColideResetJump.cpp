@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/Layers.h"
 #include "game/Names.h"
+#include "game/SceneLookup.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Mana.h"
@@ -47,8 +48,7 @@ void ColideResetJump::describe(engine::FieldTable<ColideResetJump>& t) {
 
 void ColideResetJump::onEnable() {
     if (sound && !source)
-        if (engine::SceneObject* cam = scene().find(names::MainCamera))
-            source = cam->getComponent<engine::AudioSource>();
+        source = cameraAudioSource(scene());
     if (PowerUp)
         invoke("ActiveCollider", 1.0f, [this] { ActiveCollider(); });
 }

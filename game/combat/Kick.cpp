@@ -7,6 +7,7 @@
 #include "engine/physics/PointEffector.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Names.h"
+#include "game/SceneLookup.h"
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/Hp.h"
 #include "game/combat/ImpactEffect.h"
@@ -17,7 +18,6 @@
 #include "game/weapons/arme.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace game {
 
@@ -52,14 +52,9 @@ void Kick::onCreate() {
     }
     if (!source && CamSys)
         source = CamSys->object().getComponent<engine::AudioSource>();
-    const char* wanted = Ally ? names::EffectAlly : names::EffectEnnemy;
-    std::vector<ImpactEffect*> effects;
-    scene().findObjectsOfType(effects, true);
-    for (ImpactEffect* e : effects)
-        if (e->object().name() == wanted) {
-            impactPower = &e->object();
-            break;
-        }
+    if (auto* fx =
+            namedObjectWith<ImpactEffect>(scene(), Ally ? names::EffectAlly : names::EffectEnnemy))
+        impactPower = fx;
 }
 
 void Kick::burst(engine::SceneObject* touched, bool setDirection) {

@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/Layers.h"
 #include "game/Names.h"
+#include "game/SceneLookup.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/HpBarre.h"
 #include "game/combat/PowerUpListe.h"
@@ -52,8 +53,7 @@ void UnitLife::onCreate() {
     scene().findAllWithTag(tags::PowerUp, tagged);
     Relache.assign(tagged.begin(), tagged.end());
     if (!source)
-        if (engine::SceneObject* cam = scene().find(names::MainCamera))
-            source = cam->getComponent<engine::AudioSource>();
+        source = cameraAudioSource(scene());
     if (playDir && playDir->object().layer() == layers::EnemyBody) {
         WorldVar::Ennemy += 1;
         WorldVar::ChangeNumEnnemy = true;

@@ -5,11 +5,10 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Contact.h"
 #include "game/Names.h"
+#include "game/SceneLookup.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/view/Cam.h"
-
-#include <vector>
 
 namespace game {
 
@@ -37,19 +36,12 @@ void Pied::describe(engine::FieldTable<Pied>& t) {
 void Pied::onCreate() {
     rgPied = object().getComponent<engine::RigidBody>();
     if (!source)
-        if (auto* cam = scene().find(names::MainCamera))
-            source = cam->getComponent<engine::AudioSource>();
-    if (!Joueur) {
-        // Every enemy foot shares one of two dust objects.
-        const char* wanted = piedNum ? names::ParticleFume : names::ParticleFume1;
-        std::vector<DestroyInTime*> timers;
-        scene().findObjectsOfType(timers, true);
-        for (auto* d : timers)
-            if (d->object().name() == wanted) {
-                ParticlePoussiere = &d->object();
-                break;
-            }
-    }
+        source = cameraAudioSource(scene());
+    // Every enemy foot shares one of two dust objects.
+    if (!Joueur)
+        if (auto* dust = namedObjectWith<DestroyInTime>(scene(), piedNum ? names::ParticleFume
+                                                                         : names::ParticleFume1))
+            ParticlePoussiere = dust;
 }
 
 void Pied::onPhysicsStep() {

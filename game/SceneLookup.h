@@ -1,0 +1,34 @@
+#pragma once
+// Lookups that several components make when they are created: the shared audio source on
+// the camera object, and an object found by its name among those carrying one component
+// type (the hit-effect objects, the shared dust objects).
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "game/Names.h"
+
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+// The audio source on "Main Camera" that most sounds fall back to, or null.
+inline engine::AudioSource* cameraAudioSource(const engine::Scene& scene) {
+    engine::SceneObject* cam = scene.find(names::MainCamera);
+    return cam ? cam->getComponent<engine::AudioSource>() : nullptr;
+}
+
+// The object named `name` that carries a T, inactive ones included, or null; among several,
+// the one whose T was made first. Allocates: for creation, not for steps.
+template <class T>
+engine::SceneObject* namedObjectWith(const engine::Scene& scene, std::string_view name) {
+    std::vector<T*> found;
+    scene.findObjectsOfType(found, true);
+    for (T* c : found)
+        if (c->object().name() == name)
+            return &c->object();
+    return nullptr;
+}
+
+} // namespace game

@@ -3,6 +3,8 @@
 #include "bench/CountingAllocator.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,5 +114,67 @@ static void BM_SteadyOneShotSchedulingAllocations(benchmark::State& state) {
                                     static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyOneShotSchedulingAllocations)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// What a fighter's parts ask of the engine every frame: steps, frames, after-frames.
+class Limb : public Component {
+public:
+    float value = 0;
+    void onPhysicsStep() override { value += 1.0f; }
+    void onFrame() override { value *= 0.5f; }
+    void onAfterFrame() override { value -= 0.25f; }
+};
+
+// A component that only holds data: scenery, markers, settings.
+class Marker : public Component {
+public:
+    int id = 0;
+};
+
+} // namespace
+
+// One frame of the engine's own work (input, dispatch, scheduled calls, after-frame; no
+// physics world, no drawing) for one fighter-sized set of components, beside N idle
+// objects: scenery with components that have no callbacks, a pool of switched-off objects
+// whose components would run, and disabled components on active objects. The cost should
+// follow what takes part, so N = 10 000 should cost about what N = 0 does.
+static void BM_EngineFrameBesideIdleObjects(benchmark::State& state) {
+    Engine engine;
+    Input input(engine);
+    Scene& s = engine.scene();
+    s.createObject("Joystick").addComponent<Joystick>();
+    SceneObject& fighter = s.createObject("fighter");
+    for (int i = 0; i < 20; ++i)
+        s.createObject("limb " + std::to_string(i), &fighter).addComponent<Limb>();
+    auto& timer = fighter.addComponent<Limb>();
+    timer.invokeRepeating("Tick", 0, 0.1f, [&timer] { timer.value += 1; });
+    const int idle = static_cast<int>(state.range(0));
+    SceneObject& pool = s.createObject("pool");
+    pool.setActive(false);
+    for (int i = 0; i < idle; ++i) {
+        switch (i % 3) {
+        case 0:
+            s.createObject("scenery " + std::to_string(i)).addComponent<Marker>().id = i;
+            break;
+        case 1:
+            s.createObject("pooled " + std::to_string(i), &pool).addComponent<Limb>();
+            break;
+        default:
+            s.createObject("switched off " + std::to_string(i))
+                .addComponent<Limb>()
+                .setEnabled(false);
+            break;
+        }
+    }
+    for (int i = 0; i < 10; ++i)
+        engine.runFrame(1 / 60.0f);
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        engine.runFrame(1 / 60.0f);
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocationCount() - before) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EngineFrameBesideIdleObjects)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

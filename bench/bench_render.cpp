@@ -1,6 +1,12 @@
-// Cost of drawing a busy frame on the software (headless) backend: 500 sprites, 100
-// particles and some text at 1280 x 720, and the heap allocations such a frame makes.
+// Cost of drawing on the software (headless) backend at 1280 x 720: a busy synthetic frame
+// (500 sprites, 100 particles, some text), the real sandbox scene, and the sandbox with
+// enemies standing off screen; and the heap allocations such frames make.
+#include "app/ContentCommands.h"
+#include "app/EngineComponents.h"
+#include "app/Options.h"
+#include "app/Session.h"
 #include "bench/CountingAllocator.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
@@ -9,6 +15,7 @@
 #include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "game/RegisterComponents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,4 +106,98 @@ static void BM_DrawBusyFrameNoPixels(benchmark::State& state) {
     engine.shutdown();
 }
 BENCHMARK(BM_DrawBusyFrameNoPixels)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The game as a headless run makes it: every subsystem, the content, one scene loaded and
+// played for a while so the fighters stand as a player sees them.
+struct GameRun {
+    engine::Engine engine;
+    app::Options options;
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<ContentLibrary> content;
+    RenderSystem* render = nullptr;
+
+    bool start(const char* scene, std::string& error) {
+        static const bool registered = [] {
+            app::registerEngineComponents();
+            game::registerComponents();
+            return true;
+        }();
+        (void)registered;
+        options.headless = true;
+        options.mute = true;
+        session = std::make_unique<app::Session>(engine, options);
+        if (!session->ready())
+            return error = "the session did not start", false;
+        content = app::loadContent(engine, options);
+        if (!content)
+            return error = "the content did not load", false;
+        if (!engine.loadScene(scene))
+            return error = std::string("no scene ") + scene, false;
+        render = engine.subsystem<RenderSystem>();
+        return render != nullptr || (error = "no render system", false);
+    }
+    void play(int frames) {
+        for (int i = 0; i < frames; ++i)
+            engine.runFrame(1 / 60.0f);
+    }
+    ~GameRun() {
+        session.reset(); // stops the objects before the content goes
+    }
+};
+
+void drawLoop(benchmark::State& state, RenderSystem& render) {
+    render.draw(); // warms the caches
+    std::uint64_t allocs = 0, frames = 0;
+    for (auto _ : state) {
+        std::uint64_t before = bench::allocationCount();
+        render.draw();
+        allocs += bench::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["items"] = static_cast<double>(render.drawOrder().size());
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+
+} // namespace
+
+// The sandbox scene (content/scenes/sandbox.json) after 200 frames, as the headless
+// screenshot shows it.
+static void BM_DrawSandboxSoftware1280x720(benchmark::State& state) {
+    GameRun run;
+    std::string err;
+    if (!run.start("sandbox", err)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    run.play(200);
+    drawLoop(state, *run.render);
+}
+BENCHMARK(BM_DrawSandboxSoftware1280x720)->Unit(benchmark::kMillisecond);
+
+// The sandbox with N enemies standing far outside the camera's view: the drawing should
+// cost what is on screen, so N = 100 should cost about what N = 0 does.
+static void BM_DrawSandboxOffscreenEnemies(benchmark::State& state) {
+    GameRun run;
+    std::string err;
+    if (!run.start("sandbox", err)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    run.play(200);
+    SceneObject* enemy = run.content->findTemplate("templates/fighter/enemy.json");
+    if (!enemy) {
+        state.SkipWithError("no enemy template");
+        return;
+    }
+    for (int i = 0; i < state.range(0); ++i)
+        run.engine.scene().instantiate(
+            *enemy, Vec3{200.0f + 3.0f * static_cast<float>(i % 20), 60.0f + 4.0f * (i / 20), 0},
+            0);
+    run.play(2); // they start and stand up
+    drawLoop(state, *run.render);
+}
+BENCHMARK(BM_DrawSandboxOffscreenEnemies)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -18,7 +18,45 @@ struct MixerBackend::Converted {
     }
 };
 
+namespace {
+
+// SDL's dummy driver (headless runs) plays into nothing, yet closing it waits for its audio
+// thread to wake from a buffer's sleep and then sleep two buffers more to "drain": about
+// 70 ms at every exit. So a backend on the dummy device leaves it open when it goes (with
+// every channel halted and its chunks freed); the next backend of the process takes it over,
+// and the process's exit ends the thread.
+bool dummyDeviceKept = false;
+
+bool onDummyDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::strcmp(driver, "dummy") == 0;
+}
+
+bool dummyDriverAsked() {
+    const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER); // the environment's first
+    return driver && std::strcmp(driver, "dummy") == 0;
+}
+
+void closeDevice() {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+} // namespace
+
 std::unique_ptr<MixerBackend> MixerBackend::open(std::string& error) {
+    if (dummyDeviceKept) {
+        dummyDeviceKept = false;
+        if (!dummyDriverAsked()) {
+            closeDevice(); // another driver is wanted now
+            return open(error);
+        }
+        std::unique_ptr<MixerBackend> b(new MixerBackend);
+        Mix_QuerySpec(&b->frequency_, &b->format_, &b->channels_);
+        Mix_AllocateChannels(kChannels);
+        Mix_MasterVolume(MIX_MAX_VOLUME);
+        return b;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
@@ -35,10 +73,14 @@ std::unique_ptr<MixerBackend> MixerBackend::open(std::string& error) {
 }
 
 MixerBackend::~MixerBackend() {
+    // Halting takes the device's lock: once it returns, the mixer plays none of our chunks.
     Mix_HaltChannel(-1);
     chunks_.clear();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (onDummyDriver()) {
+        dummyDeviceKept = true;
+        return;
+    }
+    closeDevice();
 }
 
 const MixerBackend::Converted* MixerBackend::convert(const AudioClip& clip, float pitch) {

@@ -37,6 +37,12 @@ public:
     bool isActiveAndEnabled() const;
     bool created() const { return created_; }
     bool started() const { return started_; }
+    // Its enable callback was delivered and its disable callback not yet: it takes part in
+    // the frame.
+    bool running() const { return running_; }
+    // The order in which components joined the scene: document order within a scene load
+    // or an instantiation.
+    std::uint64_t attachOrder() const { return attachOrder_; }
 
     // Set by the registry when the component is made through it (content, instantiation).
     const ComponentType* componentType() const { return type_; }
@@ -74,6 +80,10 @@ public:
     // For engine components: the component is being destroyed, whether or not it was ever
     // created (a body made early for a joint must still leave the world).
     virtual void onReleased() {}
+    // For engine components: the component starts running (just before its enable callback)
+    // or stops (just before its disable callback, and so before it is destroyed). Systems
+    // keep their own lists of what takes part with it instead of scanning the scene.
+    virtual void onRunningChanged(bool /*running*/) {}
 
 private:
     friend class SceneObject;
@@ -90,6 +100,8 @@ private:
     bool started_ = false;
     bool running_ = false; // enable callback delivered, disable not yet
     std::uint8_t wants_ = kWantsPhysicsStep | kWantsFrame | kWantsAfterFrame;
+    std::uint8_t listed_ = 0; // which of the scene's callback lists hold it (same bits)
+    std::uint64_t attachOrder_ = 0;
 };
 
 } // namespace engine

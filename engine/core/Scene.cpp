@@ -129,10 +129,8 @@ void Scene::onRootChanged(SceneObject& obj, SceneObject* oldParent) {
 void Scene::onComponentAttached(Component& c) {
     if (!c.type_)
         c.type_ = ComponentRegistry::global().typeOf(c);
+    c.attachOrder_ = nextAttachOrder_++;
     components_.push_back(&c);
-    physicsList_.push_back(&c);
-    frameList_.push_back(&c);
-    afterFrameList_.push_back(&c);
     SceneObject& obj = c.object();
     if (obj.destroyed_) {
         // Added to an object already on its way out: it goes with it, unrun.
@@ -154,13 +152,16 @@ void Scene::runCreation(Component& c) {
 
 void Scene::runEnable(Component& c) {
     c.running_ = true;
+    listRunning(c);
+    c.onRunningChanged(true);
     c.onEnable();
     if (!c.started_ && c.alive())
         startQueue_.push_back(Handle<Component>(&c));
 }
 
 void Scene::runDisable(Component& c) {
-    c.running_ = false;
+    c.running_ = false; // its list entries go at the next pass
+    c.onRunningChanged(false);
     c.onDisable();
 }
 
@@ -269,27 +270,64 @@ void Scene::flushStarts() {
     startQueue_.clear();
 }
 
+void Scene::listRunning(Component& c) {
+    if ((c.wants_ & Component::kWantsPhysicsStep) && !(c.listed_ & Component::kWantsPhysicsStep))
+        insertListed(physicsList_, c);
+    if ((c.wants_ & Component::kWantsFrame) && !(c.listed_ & Component::kWantsFrame))
+        insertListed(frameList_, c);
+    if ((c.wants_ & Component::kWantsAfterFrame) && !(c.listed_ & Component::kWantsAfterFrame))
+        insertListed(afterFrameList_, c);
+}
+
+void Scene::insertListed(std::vector<Component*>& list, Component& c) {
+    c.listed_ |= &list == &physicsList_ ? Component::kWantsPhysicsStep
+                 : &list == &frameList_ ? Component::kWantsFrame
+                                        : Component::kWantsAfterFrame;
+    // Newly attached components are the latest: most insertions are appends.
+    auto at = list.end();
+    if (!list.empty() && list.back()->attachOrder_ > c.attachOrder_)
+        at = std::upper_bound(
+            list.begin(), list.end(), c.attachOrder_,
+            [](std::uint64_t order, const Component* e) { return order < e->attachOrder_; });
+    std::size_t index = static_cast<std::size_t>(at - list.begin());
+    list.insert(at, &c);
+    if (pass_.list != &list)
+        return;
+    if (index <= pass_.at) {
+        ++pass_.at; // before the one being called: it waits for the next pass
+        ++pass_.end;
+    } else if (c.attachOrder_ < pass_.attachedBefore) {
+        ++pass_.end; // still ahead in this pass
+    }
+}
+
 template <class F>
 void Scene::dispatch(std::vector<Component*>& list, std::uint8_t flag, F&& call) {
     bool dirty = false;
-    const std::size_t n = list.size(); // components added during the pass wait for the next
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c->alive() || !(c->wants_ & flag)) {
+    // Components attached during the pass wait for the next one.
+    pass_ = {&list, 0, list.size(), nextAttachOrder_};
+    for (; pass_.at < pass_.end; ++pass_.at) {
+        Component* c = list[pass_.at];
+        if (!c->alive() || !(c->wants_ & flag) || !c->running_) {
             dirty = true;
             continue;
         }
-        if (!c->running_ || !c->started_)
+        if (!c->started_)
             continue;
         call(*c);
         if (!(c->wants_ & flag))
             dirty = true;
     }
+    pass_ = {};
     if (dirty)
-        list.erase(
-            std::remove_if(list.begin(), list.end(),
-                           [flag](Component* c) { return !c->alive() || !(c->wants_ & flag); }),
-            list.end());
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [flag](Component* c) {
+                                      if (c->alive() && (c->wants_ & flag) && c->running_)
+                                          return false;
+                                      c->listed_ &= static_cast<std::uint8_t>(~flag);
+                                      return true;
+                                  }),
+                   list.end());
 }
 
 void Scene::dispatchPhysicsStep() {

@@ -125,6 +125,8 @@ private:
                            std::unordered_map<const Object*, Object*>& map,
                            std::vector<std::pair<const Component*, Component*>>& comps);
     template <class F> void dispatch(std::vector<Component*>& list, std::uint8_t flag, F&& call);
+    void listRunning(Component& c);
+    void insertListed(std::vector<Component*>& list, Component& c);
 
     struct Scheduled {
         HandleBase owner; // a component, or an object for delayed destruction
@@ -141,7 +143,19 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_; // creation order; null once freed
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // creation order; null once destroyed
+    // The running components that override each callback (and, until the next pass prunes
+    // them, those that stopped), in attach order, so a pass costs what takes part.
     std::vector<Component*> physicsList_, frameList_, afterFrameList_;
+    // The pass under way: components listed during it are called in it only if they were
+    // attached before it began and come after the one being called, as if they had been
+    // listed all along.
+    struct Pass {
+        std::vector<Component*>* list = nullptr;
+        std::size_t at = 0, end = 0;
+        std::uint64_t attachedBefore = 0;
+    };
+    Pass pass_;
+    std::uint64_t nextAttachOrder_ = 1;
     std::vector<Handle<Component>> startQueue_;
     std::vector<SceneObject*> batch_;
     Scheduled* takeScheduled();

@@ -42,11 +42,36 @@ Input::Input(Engine& engine) : engine_(engine) {
     fingers_.reserve(16);
     touches_.reserve(16);
     pending_.fingers.reserve(64);
+    sticks_.reserve(4);
     engine_.addSubsystem(*this);
+    // Sticks that already run (a scene loaded before input was set up) join now.
+    std::vector<Joystick*> running;
+    engine_.scene().findObjectsOfType(running);
+    for (Joystick* j : running)
+        if (j->running())
+            track(*j);
 }
 
 Input::~Input() {
+    for (Joystick* j : sticks_)
+        j->input_ = nullptr;
     engine_.removeSubsystem(*this);
+}
+
+void Input::track(Joystick& j) {
+    if (j.input_ == this)
+        return;
+    if (j.input_)
+        j.input_->untrack(j);
+    j.input_ = this;
+    sticks_.push_back(&j);
+}
+
+void Input::untrack(Joystick& j) {
+    if (j.input_ != this)
+        return;
+    std::erase(sticks_, &j);
+    j.input_ = nullptr;
 }
 
 void Input::addSource(InputSource& s) {
@@ -159,6 +184,8 @@ void Input::apply(const FingerEvent& e) {
 }
 
 void Input::resolvePresses() {
+    if (pending_.presses.empty())
+        return; // spares the camera lookup, which can scan a scene without a main camera
     Camera* cam = Camera::main(engine_.scene());
     for (const std::string& name : pending_.presses) {
         SceneObject* o = engine_.scene().find(name);
@@ -214,11 +241,9 @@ void Input::beginFrame() {
     pending_.presses.clear();
     pending_.stickChanged = false;
 
-    thread_local std::vector<Joystick*> sticks;
-    sticks.clear();
-    engine_.scene().findObjectsOfType(sticks);
-    for (Joystick* j : sticks)
-        j->update(*this);
+    // By index: a stick's update never changes the list, but stays safe if it did.
+    for (std::size_t i = 0; i < sticks_.size(); ++i)
+        sticks_[i]->update(*this);
 }
 
 } // namespace engine

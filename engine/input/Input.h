@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class Input;
+class Joystick;
 
 // Everything one frame received, in the order it arrived: what a recording stores.
 struct FrameInput {
@@ -82,8 +84,14 @@ public:
 
     Engine& engine() const { return engine_; }
     static Input* of(Engine& engine) { return engine.subsystem<Input>(); }
+    // Running sticks of the scene, which the frame's input reaches.
+    std::size_t stickCount() const { return sticks_.size(); }
 
 private:
+    friend class Joystick;
+    void track(Joystick& j);
+    void untrack(Joystick& j);
+
     struct Finger {
         int id;
         Vec2 position, previous;
@@ -103,6 +111,7 @@ private:
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     std::vector<FingerEvent> pressFingers_; // releases of last frame's presses
+    std::vector<Joystick*> sticks_;         // they join and leave as they run and stop
     Vec2 stick_;
     int nextPressId_ = 0;
     bool focused_ = true;

@@ -39,6 +39,17 @@ void Joystick::onDisable() {
     value_ = {};
 }
 
+void Joystick::onRunningChanged(bool running) {
+    Renderable::onRunningChanged(running);
+    if (!running) {
+        if (input_)
+            input_->untrack(*this);
+    } else if (&scene() == &engine().scene()) {
+        if (Input* in = Input::of(engine()))
+            in->track(*this);
+    }
+}
+
 void Joystick::update(const Input& input) {
     if (!enabled()) {
         finger_ = -1;

@@ -35,6 +35,9 @@ public:
     // Called by Input at the start of each frame, after the touches are known.
     void update(const Input& input);
     void onDisable() override;
+    // Joins the input's list of sticks while running (and the render system's, as any
+    // renderer).
+    void onRunningChanged(bool running) override;
 
     bool screenSpace() const override { return true; }
     void render(DrawContext& dc) override;
@@ -43,6 +46,8 @@ public:
     static Vec2 valueFor(Vec2 offset, float radiusPixels, float deadZone);
 
 private:
+    friend class Input;
+    Input* input_ = nullptr; // the input whose list holds it
     int finger_ = -1;
     Vec2 center_, knob_, value_;
     float radiusPx_ = 0;

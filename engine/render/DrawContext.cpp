@@ -40,14 +40,18 @@ void DrawContext::useTexture(TextureId t) {
     }
 }
 
-Vertex DrawContext::toVertex(Vec2 screen, Color c, Vec2 uv) const {
+Vertex DrawContext::coloured(Color c) {
     Vertex v;
-    v.x = screen.x;
-    v.y = static_cast<float>(view_.pixelHeight) - screen.y;
     v.r = channel(c.r);
     v.g = channel(c.g);
     v.b = channel(c.b);
     v.a = channel(c.a);
+    return v;
+}
+
+Vertex DrawContext::at(Vertex v, Vec2 screen, Vec2 uv) const {
+    v.x = screen.x;
+    v.y = static_cast<float>(view_.pixelHeight) - screen.y;
     v.u = uv.x;
     v.v = uv.y;
     return v;
@@ -63,8 +67,9 @@ void DrawContext::emitFan(const Vec2* screen, int count, Color color) {
         return;
     useTexture(0);
     int base = static_cast<int>(vertices_.size());
+    const Vertex c = coloured(color); // once per shape, not per corner
     for (int i = 0; i < count; ++i)
-        vertices_.push_back(toVertex(screen[i], color));
+        vertices_.push_back(at(c, screen[i]));
     for (int i = 1; i + 1 < count; ++i) {
         indices_.push_back(base);
         indices_.push_back(base + i);
@@ -99,8 +104,9 @@ void DrawContext::fillPolygon(const Vec2* points, int count, Color color) {
 
     useTexture(0);
     int base = static_cast<int>(vertices_.size());
+    const Vertex c = coloured(color);
     for (int i = 0; i < count; ++i)
-        vertices_.push_back(toVertex(scratch_[i], color));
+        vertices_.push_back(at(c, scratch_[i]));
 
     auto inside = [](Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
         return cross(b - a, p - a) >= 0 && cross(c - b, p - b) >= 0 && cross(a - c, p - c) >= 0;
@@ -166,11 +172,12 @@ void DrawContext::ringScreen(Vec2 center, float radius, float thickness, Color c
     int n = circleSegments(radius);
     float inner = std::max(radius - thickness, 0.0f);
     int base = static_cast<int>(vertices_.size());
+    const Vertex c = coloured(color);
     for (int i = 0; i < n; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
         Vec2 d{std::cos(a), std::sin(a)};
-        vertices_.push_back(toVertex(center + d * radius, color));
-        vertices_.push_back(toVertex(center + d * inner, color));
+        vertices_.push_back(at(c, center + d * radius));
+        vertices_.push_back(at(c, center + d * inner));
     }
     for (int i = 0; i < n; ++i) {
         int o0 = base + 2 * i, i0 = o0 + 1;
@@ -207,8 +214,9 @@ void DrawContext::texturedQuadScreen(TextureId texture, const Vec2 corners[4], c
         return;
     useTexture(texture);
     int base = static_cast<int>(vertices_.size());
+    const Vertex c = coloured(color);
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back(toVertex(corners[i], color, uv[i]));
+        vertices_.push_back(at(c, corners[i], uv[i]));
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 

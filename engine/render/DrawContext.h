@@ -37,7 +37,9 @@ public:
     static int circleSegments(float pixelRadius);
 
 private:
-    Vertex toVertex(Vec2 screen, Color c, Vec2 uv = {}) const;
+    // A vertex of colour c, and a copy of one placed at a screen point (y flipped).
+    static Vertex coloured(Color c);
+    Vertex at(Vertex v, Vec2 screen, Vec2 uv = {}) const;
     void useTexture(TextureId t);
     void emitFan(const Vec2* screen, int count, Color color);
 

@@ -3,6 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/DrawContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 void LineRenderer::describe(FieldTable<LineRenderer>& t) {
@@ -12,6 +15,26 @@ void LineRenderer::describe(FieldTable<LineRenderer>& t) {
         .field("loop", &LineRenderer::loop)
         .field("useWorldSpace", &LineRenderer::useWorldSpace, "else local to the object")
         .field("sortingOrder", static_cast<int LineRenderer::*>(&LineRenderer::sortingOrder));
+}
+
+bool LineRenderer::worldBounds(Vec2& min, Vec2& max) const {
+    if (points.empty())
+        return false;
+    const Transform& tr = object().transform();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Vec2 p = useWorldSpace ? points[i].xy() : tr.transformPoint(points[i]).xy();
+        if (i == 0) {
+            min = max = p;
+        } else {
+            min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+            max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+        }
+    }
+    // Half the width on each side, and as much for the round joints.
+    float r = std::fabs(width) * 0.5f;
+    min -= Vec2{r, r};
+    max += Vec2{r, r};
+    return true;
 }
 
 void LineRenderer::render(DrawContext& dc) {

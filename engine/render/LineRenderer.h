@@ -18,6 +18,7 @@ public:
 
     static void describe(FieldTable<LineRenderer>& t);
     void render(DrawContext& dc) override;
+    bool worldBounds(Vec2& min, Vec2& max) const override;
 };
 
 } // namespace engine

@@ -136,6 +136,12 @@ void ParticleSystem::render(DrawContext& dc) {
         float size = shrink ? p.size * (1 - t) : p.size;
         float px = size * 0.5f * dc.view().pixelsPerUnit();
         Vec2 s = dc.view().worldToScreen(p.position);
+        // Out of the picture: nothing to draw (written so that a NaN is out too).
+        float w = static_cast<float>(dc.view().pixelWidth);
+        float h = static_cast<float>(dc.view().pixelHeight);
+        float reach = std::max(px, 0.5f) + 1;
+        if (!(s.x > -reach && s.x < w + reach && s.y > -reach && s.y < h + reach))
+            continue;
         // Tiny particles are squares: a circle of a few pixels costs more and looks the same.
         if (px < 3) {
             float h = std::max(px, 0.5f);

@@ -3,20 +3,80 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 RenderSystem::RenderSystem(Engine& engine, RenderBackend& backend)
     : engine_(engine), backend_(&backend) {
-    found_.reserve(1024);
+    tracked_.reserve(1024);
     items_.reserve(1024);
     order_.reserve(1024);
     engine_.addSubsystem(*this);
+    // What already runs (a scene loaded before drawing was set up) joins now; the rest joins
+    // as it starts running.
+    std::vector<Renderable*> running;
+    engine_.scene().findObjectsOfType(running);
+    for (Renderable* r : running)
+        if (r->running())
+            track(*r);
 }
 
 RenderSystem::~RenderSystem() {
+    for (Renderable* r : tracked_)
+        r->system_ = nullptr;
     engine_.removeSubsystem(*this);
 }
+
+void RenderSystem::track(Renderable& r) {
+    if (r.system_ == this)
+        return;
+    if (r.system_)
+        r.system_->untrack(r);
+    r.system_ = this;
+    r.slot_ = tracked_.size();
+    tracked_.push_back(&r);
+}
+
+void RenderSystem::untrack(Renderable& r) {
+    if (r.system_ != this)
+        return;
+    // Order in the list does not matter (drawing sorts), so the last one fills the gap.
+    Renderable* last = tracked_.back();
+    tracked_[r.slot_] = last;
+    last->slot_ = r.slot_;
+    tracked_.pop_back();
+    r.system_ = nullptr;
+}
+
+namespace {
+
+// Whether a world box can show in the view: the view's rectangle, turned with the camera,
+// against the box, with a couple of pixels to spare.
+class ViewTest {
+public:
+    explicit ViewTest(const CameraView& v) : view_(v) {
+        float a = v.rotation * kDegToRad;
+        cos_ = std::fabs(std::cos(a));
+        sin_ = std::fabs(std::sin(a));
+        float spare = 2 / v.pixelsPerUnit();
+        halfW_ = v.halfWidth + spare;
+        halfH_ = v.halfHeight + spare;
+    }
+    bool sees(Vec2 min, Vec2 max) const {
+        Vec2 half = (max - min) * 0.5f;
+        Vec2 local = rotate((min + max) * 0.5f - view_.center, -view_.rotation);
+        float ex = cos_ * half.x + sin_ * half.y, ey = sin_ * half.x + cos_ * half.y;
+        // Written so that a box with a NaN in it is out of view.
+        return std::fabs(local.x) <= halfW_ + ex && std::fabs(local.y) <= halfH_ + ey;
+    }
+
+private:
+    const CameraView& view_;
+    float cos_, sin_, halfW_, halfH_;
+};
+
+} // namespace
 
 void RenderSystem::requestScreenshot(std::string path) {
     screenshotPath_ = std::move(path);
@@ -32,13 +92,16 @@ void RenderSystem::draw() {
     backend_->beginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
     dc_.begin(*backend_, view);
 
-    found_.clear();
-    scene.findObjectsOfType(found_);
     items_.clear();
-    for (Renderable* r : found_)
-        if (r->enabled())
-            items_.push_back({r, r->screenSpace(), r->sortingOrder,
-                              r->object().transform().position().z, items_.size()});
+    ViewTest inView(view);
+    for (Renderable* r : tracked_) {
+        bool screen = r->screenSpace();
+        Vec2 min, max;
+        if (!screen && r->worldBounds(min, max) && !inView.sees(min, max))
+            continue;
+        items_.push_back(
+            {r, screen, r->sortingOrder, r->object().transform().position().z, r->attachOrder()});
+    }
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.screen != b.screen)
             return !a.screen;
@@ -46,7 +109,7 @@ void RenderSystem::draw() {
             return a.order < b.order;
         if (a.z != b.z)
             return a.z > b.z; // farther from the camera first
-        return a.index < b.index;
+        return a.attached < b.attached;
     });
     order_.clear();
     for (const Item& it : items_) {

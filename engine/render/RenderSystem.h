@@ -1,6 +1,8 @@
-// Draws the scene every frame through the main camera onto a backend: gathers the enabled
-// renderers of active objects, orders them (sorting order, then farther z first, screen
-// overlays last), and adds the debug view and the frame-rate overlay when switched on.
+// Draws the scene every frame through the main camera onto a backend: keeps a list of the
+// running renderers (they join and leave it as they are enabled and disabled), skips those
+// whose bounds are out of view, orders the rest (sorting order, then farther z first, then
+// the order they joined the scene; screen overlays last), and adds the debug view and the
+// frame-rate overlay when switched on.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -29,8 +31,10 @@ public:
     int screenHeight() const { return backend_->height(); }
     RenderBackend& backend() { return *backend_; }
 
-    // The items of the last frame in the order they were drawn.
+    // The items of the last frame in the order they were drawn (those in view).
     const std::vector<const Renderable*>& drawOrder() const { return order_; }
+    // Running renderers of the scene, in view or not.
+    std::size_t trackedCount() const { return tracked_.size(); }
 
     // Debug view (F1): colliders, joints and contacts from the source, over the scene.
     void setDebugSource(DebugDrawSource* source) { debugSource_ = source; }
@@ -49,6 +53,10 @@ public:
     const std::string& screenshotError() const { return screenshotError_; }
 
 private:
+    friend class Renderable;
+    void track(Renderable& r);
+    void untrack(Renderable& r);
+
     void polyline(const Vec2* points, int count, bool closed, Color color) override;
     void circle(Vec2 center, float radius, Color color) override;
     void segment(Vec2 a, Vec2 b, Color color) override;
@@ -59,13 +67,13 @@ private:
         bool screen;
         int order;
         float z;
-        std::size_t index;
+        std::uint64_t attached;
     };
 
     Engine& engine_;
     RenderBackend* backend_;
     DrawContext dc_;
-    std::vector<Renderable*> found_;
+    std::vector<Renderable*> tracked_;
     std::vector<Item> items_;
     std::vector<const Renderable*> order_;
     DebugDrawSource* debugSource_ = nullptr;

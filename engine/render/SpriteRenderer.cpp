@@ -78,6 +78,40 @@ void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) c
         std::reverse(out.begin(), out.end());
 }
 
+bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
+    const Transform& tr = object().transform();
+    Vec3 scale = tr.lossyScale();
+    float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
+    // The local box of the outline, scaled and flipped.
+    Vec2 lo, hi;
+    if (shape == SpriteShape::Polygon) {
+        if (points.empty())
+            return false;
+        lo = hi = {points[0].x * sx, points[0].y * sy};
+        for (Vec2 p : points) {
+            Vec2 q{p.x * sx, p.y * sy};
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+        }
+    } else {
+        // A circle's diameter is size.x on both axes.
+        float hx = std::fabs(size.x * 0.5f * sx);
+        float hy = std::fabs((shape == SpriteShape::Circle ? size.x : size.y) * 0.5f * sy);
+        lo = {-hx, -hy};
+        hi = {hx, hy};
+    }
+    // Turned with the object: the box around the turned box.
+    float a = tr.rotation() * kDegToRad;
+    float c = std::cos(a), s = std::sin(a);
+    Vec2 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    Vec2 centre = tr.position().xy() + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
+    Vec2 extent{std::fabs(c) * half.x + std::fabs(s) * half.y,
+                std::fabs(s) * half.x + std::fabs(c) * half.y};
+    min = centre - extent;
+    max = centre + extent;
+    return true;
+}
+
 void SpriteRenderer::render(DrawContext& dc) {
     thread_local std::vector<Vec2> outline;
     if (shape == SpriteShape::Image) {

@@ -26,6 +26,7 @@ public:
 
     static void describe(FieldTable<SpriteRenderer>& t);
     void render(DrawContext& dc) override;
+    bool worldBounds(Vec2& min, Vec2& max) const override;
 
     // The outline in world units (the shapes, not images), in counter-clockwise order.
     void worldOutline(std::vector<Vec2>& out, float pixelsPerUnit = 100) const;

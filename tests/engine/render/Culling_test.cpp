@@ -1,0 +1,225 @@
+// Drawing costs what is on screen: the render system keeps its own list of running
+// renderers, leaves out those whose bounds miss the view, and the software rasteriser fills
+// convex fans as one outline with exactly the pixels of their triangles.
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Raster.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// A camera at the origin showing x -8..8, y -4.5..4.5 on 320 x 180 pixels.
+struct Stage {
+    Engine engine;
+    NullBackend backend{320, 180};
+    RenderSystem render{engine, backend};
+    Camera& camera;
+    Stage() : camera(engine.scene().createObject("Main Camera").addComponent<Camera>()) {
+        camera.orthographicSize = 4.5f;
+    }
+    SpriteRenderer& sprite(const char* name, Vec2 pos, Vec2 size = {1, 1},
+                           SpriteShape shape = SpriteShape::Box) {
+        SceneObject& o = engine.scene().createObject(name);
+        o.transform().setPosition(pos);
+        auto& r = o.addComponent<SpriteRenderer>();
+        r.size = size;
+        r.shape = shape;
+        return r;
+    }
+    bool drawn(const Renderable& r) {
+        for (const Renderable* d : render.drawOrder())
+            if (d == &r)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(Culling, OnlyItemsWhoseBoundsReachTheViewAreDrawn) {
+    struct Case {
+        const char* name;
+        Vec2 pos, size;
+        float rotation;
+        SpriteShape shape;
+        bool drawn;
+    } cases[] = {
+        {"in the middle", {0, 0}, {1, 1}, 0, SpriteShape::Box, true},
+        {"far right", {30, 0}, {1, 1}, 0, SpriteShape::Box, false},
+        {"far below", {0, -30}, {1, 1}, 0, SpriteShape::Circle, false},
+        {"just past the right edge", {8.7f, 0}, {1, 1}, 0, SpriteShape::Box, false},
+        {"overlapping the right edge", {8.4f, 0}, {1, 1}, 0, SpriteShape::Box, true},
+        // Centre far outside, but long enough to cross the view.
+        {"long plank from outside", {20, 0}, {30, 0.2f}, 0, SpriteShape::Box, true},
+        // The same plank stood up only reaches y -15..15 at x 20: out.
+        {"plank turned upright", {20, 0}, {30, 0.2f}, 90, SpriteShape::Box, false},
+        {"big circle from below", {0, -14}, {20, 20}, 0, SpriteShape::Circle, true},
+        {"capsule off the top", {0, 6}, {0.5f, 2}, 0, SpriteShape::Capsule, false},
+    };
+    Stage st;
+    std::vector<SpriteRenderer*> sprites;
+    for (const Case& c : cases) {
+        auto& r = st.sprite(c.name, c.pos, c.size, c.shape);
+        r.object().transform().setRotation(c.rotation);
+        sprites.push_back(&r);
+    }
+    // An off-view polygon whose points reach into the view from an offset outline.
+    auto& poly = st.sprite("polygon reaching in", {12, 0});
+    poly.shape = SpriteShape::Polygon;
+    poly.points = {{-5, -1}, {0, -1}, {0, 1}, {-5, 1}};
+    // A line in local space under a parent far away, and one in world space across.
+    SceneObject& holder = st.engine.scene().createObject("holder");
+    holder.transform().setPosition(Vec2{0, 40});
+    auto& farLine = holder.addComponent<LineRenderer>();
+    farLine.useWorldSpace = false;
+    farLine.points = {{-1, 0, 0}, {1, 0, 0}};
+    auto& across = st.engine.scene().createObject("across").addComponent<LineRenderer>();
+    across.points = {{-30, 1, 0}, {30, 1, 0}};
+
+    st.render.draw();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(st.drawn(*sprites[i]), cases[i].drawn) << cases[i].name;
+    EXPECT_TRUE(st.drawn(poly));
+    EXPECT_FALSE(st.drawn(farLine));
+    EXPECT_TRUE(st.drawn(across));
+    std::size_t all = std::size(cases) + 3;
+    EXPECT_EQ(st.render.trackedCount(), all);
+
+    // The camera moves onto the far box; a turned camera sees the upright plank's corner
+    // region differently, but the far box is now in the middle of the view.
+    st.camera.object().transform().setPosition(Vec2{30, 0});
+    st.render.draw();
+    EXPECT_TRUE(st.drawn(*sprites[1]));
+    EXPECT_FALSE(st.drawn(*sprites[0]));
+    // Turned a quarter, the view is 9 wide and 16 tall: the upright plank at x 20 (10 to
+    // the left of the camera) is still out, a box 7 above the camera is now in.
+    st.camera.object().transform().setRotation(90);
+    auto& above = st.sprite("above", {30, 7});
+    st.render.draw();
+    EXPECT_TRUE(st.drawn(above));
+    EXPECT_FALSE(st.drawn(*sprites[6]));
+}
+
+TEST(Culling, TheListFollowsEnablingAndKeepsDocumentOrderForTies) {
+    Stage st;
+    auto& a = st.sprite("a", {0, 0});
+    auto& b = st.sprite("b", {0, 0});
+    auto& c = st.sprite("c", {0, 0});
+    a.setEnabled(false);
+    c.object().setActive(false);
+    st.render.draw();
+    EXPECT_EQ(st.render.drawOrder(), (std::vector<const Renderable*>{&b}));
+    EXPECT_EQ(st.render.trackedCount(), 1u);
+    // Back on, last first: ties still draw in document order.
+    c.object().setActive(true);
+    a.setEnabled(true);
+    st.render.draw();
+    EXPECT_EQ(st.render.drawOrder(), (std::vector<const Renderable*>{&a, &b, &c}));
+    st.engine.scene().destroy(b.object());
+    st.render.draw();
+    EXPECT_EQ(st.render.drawOrder(), (std::vector<const Renderable*>{&a, &c}));
+    EXPECT_EQ(st.render.trackedCount(), 2u);
+}
+
+TEST(Culling, ARenderSystemMadeAfterTheSceneFindsWhatRuns) {
+    Engine e;
+    SceneObject& a = e.scene().createObject("a");
+    auto& on = a.addComponent<SpriteRenderer>();
+    e.scene().createObject("b").addComponent<SpriteRenderer>().setEnabled(false);
+    NullBackend backend;
+    auto render = std::make_unique<RenderSystem>(e, backend);
+    render->draw();
+    EXPECT_EQ(render->drawOrder(), (std::vector<const Renderable*>{&on}));
+    // Gone, it lets go of its items; a new one picks them up again.
+    render.reset();
+    a.setActive(false);
+    a.setActive(true);
+    render = std::make_unique<RenderSystem>(e, backend);
+    render->draw();
+    EXPECT_EQ(render->trackedCount(), 1u);
+}
+
+namespace {
+
+// Pixels of a flat-coloured mesh drawn into a small buffer.
+std::vector<std::uint32_t> rasterise(const std::vector<Vertex>& v, const std::vector<int>& idx,
+                                     int w = 64, int h = 48) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h), 0xff101010u);
+    RasterTarget t{px.data(), w, h, w};
+    EXPECT_TRUE(rasterFlatTriangles(t, v.data(), static_cast<int>(v.size()), idx.data(),
+                                    static_cast<int>(idx.size())));
+    return px;
+}
+
+Vertex corner(float x, float y, std::uint8_t alpha) {
+    Vertex v;
+    v.x = x, v.y = y;
+    v.r = 200, v.g = 40, v.b = 90, v.a = alpha;
+    return v;
+}
+
+} // namespace
+
+TEST(Raster, AConvexFanFillsTheSamePixelsAsItsTrianglesOneByOne) {
+    struct Case {
+        const char* name;
+        float cx, cy, rx, ry;
+        int corners;
+        std::uint8_t alpha;
+    } cases[] = {
+        {"small circle", 20.3f, 17.7f, 6.2f, 6.2f, 12, 255},
+        {"large circle past every edge", 30, 20, 45, 45, 96, 255},
+        {"half-transparent ellipse", 33.5f, 24.25f, 20, 9.5f, 40, 128},
+        {"thin sliver of a line", 10, 10, 25, 0.6f, 4, 255},
+        {"tiny, under a pixel", 40.4f, 30.4f, 0.4f, 0.4f, 12, 255},
+        {"far outside", 500, 500, 10, 10, 24, 255},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Vertex> v;
+        for (int i = 0; i < k.corners; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(k.corners) + 0.1f;
+            v.push_back(corner(k.cx + std::cos(a) * k.rx, k.cy + std::sin(a) * k.ry, k.alpha));
+        }
+        std::vector<int> fan, shuffled;
+        for (int i = 1; i + 1 < k.corners; ++i)
+            fan.insert(fan.end(), {0, i, i + 1});
+        // The same triangles, each turned so no two make a fan: drawn one by one.
+        for (int i = 1; i + 1 < k.corners; ++i)
+            shuffled.insert(shuffled.end(), {i, i + 1, 0});
+        EXPECT_EQ(rasterise(v, fan), rasterise(v, shuffled));
+    }
+}
+
+TEST(Raster, FansThatAreNotConvexOrNotFiniteAreDrawnAsTriangles) {
+    // A fan over a concave outline (an arrow head notch): its triangles overlap the notch
+    // differently from a scan of the outline, so it must stay triangles.
+    std::vector<Vertex> v = {corner(5, 5, 255), corner(40, 10, 255), corner(20, 20, 255),
+                             corner(40, 30, 255), corner(5, 40, 255)};
+    std::vector<int> fan = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+    std::vector<int> apart = {1, 2, 0, 2, 3, 0, 3, 4, 0};
+    EXPECT_EQ(rasterise(v, fan), rasterise(v, apart));
+    // The notch at (35, 20) stays background.
+    EXPECT_EQ(rasterise(v, fan)[20 * 64 + 35], 0xff101010u);
+
+    // A broken corner never reaches the pixels or the int conversions.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3e38f;
+    for (float bad : {nan, huge, -huge}) {
+        std::vector<Vertex> w = {corner(5, 5, 255), corner(bad, 10, 255), corner(20, 40, 255),
+                                 corner(2, 30, 255)};
+        std::vector<int> f = {0, 1, 2, 0, 2, 3};
+        rasterise(w, f); // no crash, no sanitizer report
+    }
+}

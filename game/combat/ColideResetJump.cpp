@@ -11,6 +11,7 @@
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/weapons/bullet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,7 +155,7 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
     if (Desactivate &&
         (other->layer() == kPlayerHitLayer || (other->layer() == kEnemyHitLayer && !JoueurOrioted)))
         deactivate();
-    if (Destrictoble && componentNamed(*other, "bullet"))
+    if (Destrictoble && other->getComponent<bullet>())
         breakOpen();
 }
 
@@ -199,7 +200,7 @@ void ColideResetJump::Mutate() {
     engine::SceneObject& fighter = life->object();
     if (!life->Joueur) {
         life->MaxHp += 300;
-        if (engine::Component* ai = componentNamedInChildren(fighter, "EnnemyDirection")) {
+        if (engine::Component* ai = componentNamedInChildren(fighter, byName::EnnemyDirection)) {
             setFieldByName(*ai, "ChanceAttack", 1.0f);
             setFieldByName(*ai, "ReposFactor", 75);
             setFieldByName(*ai, "BigUnit", true);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace game {
 
@@ -45,6 +46,18 @@ void bullet::findCamera() {
 
 void bullet::onStart() {
     findCamera();
+    // A pooled bullet made from a template cannot name the scene's hit-effect objects;
+    // it takes them by name, as the weapons do.
+    if (impactPowerAlly && impactPowerEnnemy)
+        return;
+    std::vector<ImpactEffect*> effects;
+    scene().findObjectsOfType(effects, true);
+    for (ImpactEffect* e : effects) {
+        if (!impactPowerAlly && e->object().name() == names::EffectAlly)
+            impactPowerAlly = &e->object();
+        if (!impactPowerEnnemy && e->object().name() == names::EffectEnnemy)
+            impactPowerEnnemy = &e->object();
+    }
 }
 
 void bullet::onEnable() {

@@ -15,6 +15,7 @@
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Mana.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/weapons/bullet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +159,7 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
     if (Desactivate && (other->layer() == layers::PlayerHit ||
                         (other->layer() == layers::EnemyHit && !JoueurOrioted)))
         deactivate();
-    if (Destrictoble && componentNamed(*other, "bullet"))
+    if (Destrictoble && other->getComponent<bullet>())
         breakOpen();
 }
 
@@ -203,7 +204,7 @@ void ColideResetJump::Mutate() {
     engine::SceneObject& fighter = life->object();
     if (!life->Joueur) {
         life->MaxHp += 300;
-        if (engine::Component* ai = componentNamedInChildren(fighter, "EnnemyDirection")) {
+        if (engine::Component* ai = componentNamedInChildren(fighter, byName::EnnemyDirection)) {
             setFieldByName(*ai, "ChanceAttack", 1.0f);
             setFieldByName(*ai, "ReposFactor", 75);
             setFieldByName(*ai, "BigUnit", true);

@@ -34,7 +34,6 @@ using namespace engine;
 
 // Components of other subsystems that the rules find by their registered name. When the
 // real class is registered these stand-ins are never used.
-struct StandInBullet : Component {};
 struct StandInAi : Component {
     float ChanceAttack = 0;
     int ReposFactor = 0;

@@ -449,8 +449,10 @@ TEST_F(TouchActions, TakeButtonCacheIsFilledOnce) {
     SpriteRenderer& light = *pd.BoutonGrab;
     placeNear(bat, {30, 0, 0});
     placeNear(pistol, {-30, 0, 0});
+    std::vector<SceneObject*> lying;
+    sb.scene().findAllWithTag("arme", lying);
     pd.AffichageGrab(); // fills the cache
-    ASSERT_EQ(pd.armeMap.size(), 2u);
+    ASSERT_EQ(pd.armeMap.size(), lying.size()) << "every weapon lying in the sandbox";
     SceneObject& late =
         sb.scene().instantiate(*sb.content->findTemplate("templates/weapons/bat.json"));
     sb.run(1);

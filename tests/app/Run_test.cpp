@@ -1,5 +1,7 @@
 // End-to-end runs of the executable: headless screenshots, scripted input, recordings
 // replayed into the same trace, and the errors of bad files and names.
+#include "tests/TempDir.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -22,15 +24,10 @@ struct Outcome {
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("rb_run_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = temp_.path();
         // These runs test the tools on the built-in test scenes, not the game's content.
         fs::create_directories(dir_ / "content");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
 
@@ -58,6 +55,7 @@ protected:
         return ss.str();
     }
 
+    TempDir temp_{"rb-run"};
     fs::path dir_;
 };
 

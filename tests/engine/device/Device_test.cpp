@@ -1,4 +1,5 @@
 #include "engine/device/Device.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,8 @@ TEST(Device, OnlyPlainWebLinksAreOpened) {
 // for it, and the finished opener must still be reaped. A stand-in opener on PATH records
 // its arguments and waits until the test lets it go.
 TEST(Device, OpeningALinkDoesNotWaitForTheOpenerAndReapsIt) {
-    std::string tmpl = (fs::temp_directory_path() / "rb-device-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    TempDir temp("rb-device");
+    const fs::path& dir = temp.path();
     {
         std::ofstream script(dir / "xdg-open");
         script << "#!/bin/sh\n"
@@ -94,5 +94,4 @@ TEST(Device, OpeningALinkDoesNotWaitForTheOpenerAndReapsIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(r, -1) << "a child is left over (or was reaped here, not by openLink)";
     EXPECT_EQ(errno, ECHILD);
-    fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "engine/device/Log.h"
 #include "engine/device/SettingsStore.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,6 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "rb-settings-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct CapturedLog {
     std::vector<std::string> lines;
@@ -97,7 +82,7 @@ template <class Body> void withoutPrivileges(const fs::path& dir, Body body) {
 }
 
 const std::string kValidStore = [] {
-    TempDir dir;
+    TempDir dir("rb-settings");
     SettingsStore(dir.path()).setInt("levelMax", 12);
     return readFile(dir.path() / SettingsStore::kFileName);
 }();
@@ -105,7 +90,7 @@ const std::string kValidStore = [] {
 } // namespace
 
 TEST(SettingsStore, ValuesSurviveARestartAndAbsentKeysGiveTheDefault) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     {
         SettingsStore s(dir.path());
         EXPECT_EQ(s.getInt("levelMax", 1), 1);
@@ -121,7 +106,7 @@ TEST(SettingsStore, ValuesSurviveARestartAndAbsentKeysGiveTheDefault) {
 }
 
 TEST(SettingsStore, RefusesKeysThatWouldBreakTheFile) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     CapturedLog log;
     SettingsStore s(dir.path());
     for (const char* bad : {"", "a=b", "two words", "line\nbreak"})
@@ -141,7 +126,7 @@ TEST(SettingsStore, DamagedStoreReadsAsDefaultsSaysSoOnceAndIsKeptAside) {
         {"empty", ""},
     };
     for (auto& c : cases) {
-        TempDir dir;
+        TempDir dir("rb-settings");
         fs::path file = dir.path() / SettingsStore::kFileName;
         std::ofstream(file, std::ios::binary) << c.content;
         CapturedLog log;
@@ -191,7 +176,7 @@ TEST(SettingsStore, FilesOfEveryKindInTheStoresPlaceAreHandledAndReportedOnce) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir dir("rb-settings");
         fs::path file = dir.path() / SettingsStore::kFileName;
         c.make(file);
         const auto kind = fs::symlink_status(file).type();
@@ -216,7 +201,7 @@ TEST(SettingsStore, FilesOfEveryKindInTheStoresPlaceAreHandledAndReportedOnce) {
 }
 
 TEST(SettingsStore, AStoreThatCannotBeReadIsNeitherMovedNorOverwritten) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     fs::path file = dir.path() / SettingsStore::kFileName;
     std::ofstream(file, std::ios::binary) << kValidStore;
     withoutPrivileges(dir.path(), [&] {
@@ -238,7 +223,7 @@ TEST(SettingsStore, AStoreThatCannotBeReadIsNeitherMovedNorOverwritten) {
 }
 
 TEST(SettingsStore, AFolderThatCannotBeReadOrWrittenIsReportedAndLosesNothing) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     fs::path sub = dir.path() / "data";
     fs::create_directory(sub);
     std::ofstream(sub / SettingsStore::kFileName, std::ios::binary) << kValidStore;
@@ -279,7 +264,7 @@ TEST(SettingsStore, AFolderThatCannotBeReadOrWrittenIsReportedAndLosesNothing) {
 // Two copies of the game on one folder: each write keeps the keys the other wrote or
 // deleted, and its own changes win.
 TEST(SettingsStore, TwoStoresOnOneFolderKeepEachOthersChanges) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     SettingsStore a(dir.path()), b(dir.path());
     EXPECT_TRUE(a.setInt("levelMax", 5));
     EXPECT_TRUE(b.setInt("Eu", 1));
@@ -332,7 +317,7 @@ TEST(SettingsStore, AKilledWriterAlwaysLeavesTheLastAcknowledgedWrite) {
     const int rounds = envInt("RB_KILL_ROUNDS", 200);
     const unsigned seed = static_cast<unsigned>(envInt("RB_KILL_SEED", 1234));
     std::mt19937 rng(seed);
-    TempDir dir;
+    TempDir dir("rb-settings");
     int last = 0, failures = 0, midWrite = 0;
     long acknowledged = 0;
     auto started = std::chrono::steady_clock::now();
@@ -394,7 +379,7 @@ TEST(SettingsStore, AKilledWriterAlwaysLeavesTheLastAcknowledgedWrite) {
 // Two processes writing one folder at the same time: no write fails, the file stays
 // valid, and each process's last value of its own key survives the other's writes.
 TEST(SettingsStore, TwoProcessesWritingOneFolderLoseNoWrite) {
-    TempDir dir;
+    TempDir dir("rb-settings");
     const int writes = 150;
     const char* keys[2] = {"levelMax", "Eu"};
     pid_t kids[2];

@@ -1,7 +1,13 @@
 #include "app/Options.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -254,6 +260,77 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     if (out.input && out.record && *out.input == *out.record) {
         error = "--input and --record name the same file";
         return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// An output file: its folder must be there and the name must not be a folder itself.
+bool checkOutput(const char* flag, const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = std::string(flag) + " " + quoted(path) + " is a folder, not a file";
+        return false;
+    }
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = std::string(flag) + " " + quoted(path) + ": its folder " + quoted(folder.string()) +
+                " cannot be used (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = std::string(flag) + " " + quoted(path) + ": " + quoted(folder.string()) +
+                " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool checkPaths(const Options& o, std::string& error) {
+    if (o.input) {
+        struct stat st {};
+        if (::stat(o.input->c_str(), &st) != 0) {
+            error =
+                "--input " + quoted(*o.input) + " cannot be read (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            error = "--input " + quoted(*o.input) + " is a folder, not an input script";
+            return false;
+        }
+        // A pipe (a script made on the fly) is let through unopened: opening it here could
+        // wait for its writer, or cut it off when closed again.
+        if (S_ISREG(st.st_mode)) {
+            int fd = ::open(o.input->c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                error = "--input " + quoted(*o.input) + " cannot be read (" + std::strerror(errno) +
+                        ")";
+                return false;
+            }
+            ::close(fd);
+        }
+    }
+    if (o.record && !checkOutput("--record", *o.record, error))
+        return false;
+    if (o.trace && !checkOutput("--trace", *o.trace, error))
+        return false;
+    if (o.screenshot && !checkOutput("--screenshot", *o.screenshot, error))
+        return false;
+    if (o.settingsDir) {
+        struct stat st {};
+        if (::stat(o.settingsDir->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            error = "--settings-dir " + quoted(*o.settingsDir) + " is a file, not a folder";
+            return false;
+        }
     }
     return true;
 }

@@ -38,6 +38,10 @@ struct Options {
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+// The files and folders the flags name, looked at before anything runs: the input script
+// must be a file that can be read, the folders of the output files must exist, the
+// settings folder must not be a file. False with what is wrong, naming the flag and path.
+bool checkPaths(const Options& options, std::string& error);
 std::string helpText();
 
 } // namespace app

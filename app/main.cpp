@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!app::checkPaths(options, error)) {
+        std::fprintf(stderr, "ragdoll-brawl: %s\n", error.c_str());
+        return 2;
+    }
+
     app::registerEngineComponents();
     game::registerComponents();
     if (options.checkContent)

@@ -4,9 +4,12 @@
 #include "engine/device/Log.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -76,10 +79,19 @@ bool openLink(std::string_view url) {
         logLine("link not opened: no xdg-open on this system");
         return false;
     }
-    // xdg-open returns quickly; reap it so it does not linger as a zombie.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may take its time (it can start a browser and wait for it): it is reaped
+    // by a thread of its own that waits on that one child only, so the frame goes on and
+    // no other child's exit is taken away from whoever waits for it.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the finished opener stays a zombie until the game exits.
+    }
+    return true;
 }
 
 void quit(Engine& engine) {

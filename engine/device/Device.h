@@ -17,8 +17,9 @@ std::string systemLanguage();
 std::string languageFromLocale(std::string_view locale);
 
 // Opens an http or https link with the desktop's URL opener, started directly (never
-// through a shell) so the link cannot turn into a command. False for other schemes or
-// characters, and when no opener could be started.
+// through a shell, the link its one argument) so the link cannot turn into a command.
+// Returns at once, without waiting for the opener. False for other schemes or characters,
+// and when no opener could be started.
 bool openLink(std::string_view url);
 bool isSafeLink(std::string_view url);
 

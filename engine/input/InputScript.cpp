@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace engine {
@@ -37,12 +40,25 @@ std::optional<FingerAction> actionNamed(const std::string& s) {
 } // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the input script '" + path + "'";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read the input script '" + path + "': it is a folder";
         return false;
     }
-    return parse(in, path, error);
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the input script '" + path + "' (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!parse(in, path, error))
+        return false;
+    // A read error looks like the end of the file to getline; it must not pass for a
+    // shorter script.
+    if (in.bad()) {
+        error = "cannot read the input script '" + path + "': reading stopped with an error";
+        return false;
+    }
+    return true;
 }
 
 bool InputScript::parse(std::istream& in, const std::string& name, std::string& error) {
@@ -225,7 +241,7 @@ void InputScript::pump(Input& input) {
 bool InputRecorder::open(const std::string& path, const Header& h, std::string& error) {
     out_.open(path, std::ios::out | std::ios::trunc);
     if (!out_) {
-        error = "cannot write the recording '" + path + "'";
+        error = "cannot write the recording '" + path + "' (" + std::strerror(errno) + ")";
         return false;
     }
     nlohmann::ordered_json head = {

@@ -16,11 +16,27 @@ inline bool sameColour(const Vertex& a, const Vertex& b) {
 }
 
 // x of the edge at height y; the edge is always taken top to bottom so that two triangles
-// sharing it compute the very same value.
-inline float edgeX(float ax, float ay, float bx, float by, float y) {
+// sharing it compute the very same value. It starts from the end nearer to y: from a vertex
+// far off screen (a body flung away) the row's offset would vanish in the rounding. In
+// double, where such a product stays finite.
+inline double edgeX(double ax, double ay, double bx, double by, double y) {
     if (ay > by)
         std::swap(ax, bx), std::swap(ay, by);
-    return ax + (y - ay) * (bx - ax) / (by - ay);
+    if (y - ay <= by - y)
+        return ax + (y - ay) * (bx - ax) / (by - ay);
+    return bx + (y - by) * (bx - ax) / (by - ay);
+}
+
+// The first pixel whose centre is at or past `edge`, kept within [lo, hi]. The clamp comes
+// before the conversion: a NaN or a coordinate far off screen must never reach the cast,
+// where it would be undefined.
+inline int firstCentreAtOrAfter(double edge, int lo, int hi) {
+    double c = std::ceil(edge - 0.5);
+    if (!(c > lo)) // also NaN
+        return lo;
+    if (c >= hi)
+        return hi;
+    return static_cast<int>(c);
 }
 
 void blendSpan(std::uint32_t* p, int n, std::uint32_t colour, std::uint32_t alpha) {
@@ -40,27 +56,30 @@ void blendSpan(std::uint32_t* p, int n, std::uint32_t colour, std::uint32_t alph
 
 void fillTriangle(const RasterTarget& t, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
     const Vertex* v[3] = {&v0, &v1, &v2};
+    for (const Vertex* p : v)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y))
+            return; // broken: nothing sensible to cover (and NaN would upset the sort)
     std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
     float y0 = v[0]->y, y2 = v[2]->y;
-    if (!(y2 > y0) || !std::isfinite(y0) || !std::isfinite(y2))
-        return; // flat or broken: covers no pixel centre
+    if (!(y2 > y0))
+        return; // flat: covers no pixel centre
     // Rows whose centre lies in [y0, y2).
-    int rowBegin = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
-    int rowEnd = std::min(t.height, static_cast<int>(std::ceil(y2 - 0.5f)));
+    int rowBegin = firstCentreAtOrAfter(y0, 0, t.height);
+    int rowEnd = firstCentreAtOrAfter(y2, 0, t.height);
     std::uint32_t alpha = v0.a;
     std::uint32_t colour = pack(255, v0.r, v0.g, v0.b);
     // Which side the middle vertex is on decides which edges bound each row.
     float midY = v[1]->y;
     for (int row = rowBegin; row < rowEnd; ++row) {
-        float yc = static_cast<float>(row) + 0.5f;
-        float xa = edgeX(v[0]->x, v[0]->y, v[2]->x, v[2]->y, yc);
-        float xb = yc < midY ? edgeX(v[0]->x, v[0]->y, v[1]->x, v[1]->y, yc)
-                             : edgeX(v[1]->x, v[1]->y, v[2]->x, v[2]->y, yc);
+        double yc = row + 0.5;
+        double xa = edgeX(v[0]->x, v[0]->y, v[2]->x, v[2]->y, yc);
+        double xb = yc < midY ? edgeX(v[0]->x, v[0]->y, v[1]->x, v[1]->y, yc)
+                              : edgeX(v[1]->x, v[1]->y, v[2]->x, v[2]->y, yc);
         if (xa > xb)
             std::swap(xa, xb);
         // Columns whose centre lies in [xa, xb).
-        int c0 = std::max(0, static_cast<int>(std::ceil(xa - 0.5f)));
-        int c1 = std::min(t.width, static_cast<int>(std::ceil(xb - 0.5f)));
+        int c0 = firstCentreAtOrAfter(xa, 0, t.width);
+        int c1 = firstCentreAtOrAfter(xb, 0, t.width);
         if (c1 <= c0)
             continue;
         std::uint32_t* p = t.pixels + static_cast<std::ptrdiff_t>(row) * t.pitch + c0;

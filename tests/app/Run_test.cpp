@@ -1,5 +1,7 @@
 // End-to-end runs of the executable: headless screenshots, scripted input, recordings
 // replayed into the same trace, and the errors of bad files and names.
+#include "tests/TempDir.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -22,15 +24,10 @@ struct Outcome {
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("rb_run_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = temp_.path();
         // These runs test the tools on the built-in test scenes, not the game's content.
         fs::create_directories(dir_ / "content");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
 
@@ -58,6 +55,7 @@ protected:
         return ss.str();
     }
 
+    TempDir temp_{"rb-run"};
     fs::path dir_;
 };
 
@@ -167,10 +165,19 @@ TEST_F(RunTest, BadFilesAndNamesStopTheRunWithAClearError) {
     std::ofstream(path("bad.jsonl")) << "{\"frame\": 1}\n{\"frame\": 2, \"jump\": 1}\n";
     struct Case {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{"--headless", "--input", path("bad.jsonl")}, "bad.jsonl:2: unknown key \"jump\""},
-        {{"--headless", "--input", path("missing.jsonl")}, "cannot read the input script"},
+        {{"--headless", "--input", path("missing.jsonl")}, "missing.jsonl' cannot be read"},
+        // A folder used to play as an empty script: 0 frames and success.
+        {{"--headless", "--input", path("content")}, "content' is a folder, not an input script"},
+        {{"--headless", "--record", path("no-dir/r.jsonl")}, "its folder '" + path("no-dir")},
+        {{"--headless", "--record", path("content")},
+         "--record '" + path("content") + "' is a folder"},
+        {{"--headless", "--trace", path("no-dir/t.jsonl")}, "its folder '" + path("no-dir")},
+        {{"--headless", "--screenshot", path("no-dir/x.png")}, "its folder '" + path("no-dir")},
+        {{"--headless", "--screenshot", path("bad.jsonl/x.png")}, "bad.jsonl' is not a folder"},
+        {{"--headless", "--settings-dir", path("bad.jsonl")}, "bad.jsonl' is a file, not a folder"},
         {{"--headless", "--scene", "no-such-scene"}, "there is no scene named 'no-such-scene'"},
         {{"--headless", "--trace", path("t.jsonl"), "--trace-fields", "Pawn:TestPawn.hp"},
          "TestPawn has no field 'hp'"},
@@ -182,10 +189,6 @@ TEST_F(RunTest, BadFilesAndNamesStopTheRunWithAClearError) {
         EXPECT_EQ(r.status, 2) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    Outcome r = run({"--headless", "--scene", "render-test", "--frames", "2", "--screenshot",
-                     path("no-dir/x.png")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no-dir/x.png"), std::string::npos) << r.err;
 }
 
 TEST_F(RunTest, StepTracesHaveOneLinePerPhysicsStep) {

@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RegisterRender.h"
 
+#include "tests/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,12 +14,6 @@
 #include <unistd.h>
 
 using namespace engine;
-
-namespace {
-std::string tempFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name)).string();
-}
-} // namespace
 
 TEST(Trace, LinesCarryTimeObjectsAndRegisteredFields) {
     registerRenderComponents();
@@ -33,9 +29,10 @@ TEST(Trace, LinesCarryTimeObjectsAndRegisteredFields) {
     SceneObject& hidden = e.scene().createObject("Hidden");
     hidden.setActive(false);
 
+    TempDir dir("rb-trace");
     app::TraceWriter trace(e, app::TraceEvery::Frame);
     std::string err;
-    ASSERT_TRUE(trace.open(tempFile("rb_trace_test.jsonl"), {"Main Camera", "Hidden", "Ghost"},
+    ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), {"Main Camera", "Hidden", "Ghost"},
                            {"Main Camera:Camera.orthographicSize",
                             "Main Camera:Camera.backgroundColor", "Pawn:TestPawn.hits",
                             "Pawn:TestPawn.joystick", "Hidden:Camera.orthographicSize"},
@@ -62,7 +59,6 @@ TEST(Trace, LinesCarryTimeObjectsAndRegisteredFields) {
     auto it = ordered["objects"].begin();
     EXPECT_EQ(it.key(), "Main Camera");
     EXPECT_EQ((++it).key(), "Hidden");
-    std::filesystem::remove(tempFile("rb_trace_test.jsonl"));
 }
 
 TEST(Trace, UnknownComponentsAndFieldsAreRefusedWithWhatExists) {
@@ -75,10 +71,11 @@ TEST(Trace, UnknownComponentsAndFieldsAreRefusedWithWhatExists) {
         {"Perso:UnitLyfe.MaxHp", "no component type named 'UnitLyfe'"},
         {"Main Camera:Camera.zoom", "Camera has no field 'zoom' (it has: orthographicSize"},
     };
+    TempDir dir("rb-trace");
     for (auto& c : cases) {
         app::TraceWriter trace(e, app::TraceEvery::Step);
         std::string err;
-        EXPECT_FALSE(trace.open(tempFile("rb_trace_bad.jsonl"), {}, {c.fieldText}, err));
+        EXPECT_FALSE(trace.open(dir.file("bad.jsonl"), {}, {c.fieldText}, err));
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
     app::TraceWriter trace(e, app::TraceEvery::Step);

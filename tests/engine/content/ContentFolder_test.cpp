@@ -2,6 +2,7 @@
 #include "TestTypes.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,19 @@ class ContentFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerTestTypes();
-        base = fs::temp_directory_path() /
-               ("rb_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        base = temp.path();
         root = base / "content";
         fs::create_directories(root / "templates");
         fs::create_directories(root / "scenes");
         fs::create_directories(base / "outside");
         write(base / "outside/secret.json", R"({"root": {"name": "Secret"}})");
     }
-    void TearDown() override { fs::remove_all(base); }
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;
     }
 
+    TempDir temp{"rb-content"};
     fs::path base, root;
 };
 

@@ -7,7 +7,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 
+#include "tests/TempDir.h"
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,8 +131,8 @@ TEST(RenderSystem, HeadlessImageHasTheExpectedColoursAtChosenPixels) {
     expectColor(f.at({0, -4}), {0, 0, 0.2f});
 
     // The PNG on disk holds the same pixels.
-    auto path = std::filesystem::temp_directory_path() /
-                ("rb_render_test_" + std::to_string(getpid()) + ".png");
+    TempDir dir("rb-render-test");
+    auto path = dir.path() / "shot.png";
     f.render->requestScreenshot(path.string());
     f.render->draw();
     ASSERT_TRUE(f.render->screenshotWritten()) << f.render->screenshotError();
@@ -147,7 +149,6 @@ TEST(RenderSystem, HeadlessImageHasTheExpectedColoursAtChosenPixels) {
     EXPECT_EQ(b, 0);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);
-    std::filesystem::remove(path);
 
     std::string err;
     EXPECT_FALSE(f.image->saveScreenshot("/nonexistent-dir/x.png", err));

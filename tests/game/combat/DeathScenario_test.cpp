@@ -2,9 +2,11 @@
 // inputs/kick-enemy-then-death-zone.jsonl at the executable's headless frame rate (the same
 // run as `ragdoll-brawl --headless --input` of that script): the player kicks the standing
 // enemy until it dies, then walks into the instant-death zone. Writes the run's trace to
-// death-scenario-trace.jsonl in the temporary folder and checks the order of events in it.
+// death-scenario-trace.jsonl in a temporary folder of its own and checks the order of
+// events in it; the folder is kept, and named, when a check fails.
 // A second case gives the enemy the pistol, as a take does, and checks the drop at death.
 #include "Sandbox.h"
+#include "tests/TempDir.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -97,9 +99,18 @@ void kickToDeathThenDeathZone(bool armed) {
     EXPECT_EQ(game::WorldVar::Ennemy, 1);
 
     std::vector<Row> rows;
+    TempDir dir("rb-death-scenario");
+    struct KeepOnFailure {
+        TempDir& dir;
+        ~KeepOnFailure() {
+            if (::testing::Test::HasFailure()) {
+                dir.keep();
+                std::printf("the trace is kept in %s\n", dir.path().c_str());
+            }
+        }
+    } keepOnFailure{dir};
     std::ofstream trace(
-        std::filesystem::temp_directory_path() /
-        (armed ? "death-scenario-armed-trace.jsonl" : "death-scenario-trace.jsonl"));
+        dir.file(armed ? "death-scenario-armed-trace.jsonl" : "death-scenario-trace.jsonl"));
     std::int64_t lastStep = -1;
     const std::int64_t frames = script.length();
     for (std::int64_t f = 0; f < frames; ++f) {

@@ -1,6 +1,7 @@
 #include "engine/physics/DistanceJoint.h"
 
-#include "engine/physics/WorldImpl.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/JointBuild.h"
 
 #include <algorithm>
 
@@ -20,6 +21,34 @@ void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
                "the anchors may come closer (a rope)")
         .field("frequency", &DistanceJoint::frequency_, "spring, hertz; 0 is rigid")
         .field("dampingRatio", &DistanceJoint::dampingRatio_);
+}
+
+void DistanceJoint::chooseAnchors(Vec2& own, Vec2& connected) {
+    own = object().transform().transformPoint(Vec3{anchor_}).xy();
+    const RigidBody* other = connectedBody();
+    connected = other ? other->object().transform().transformPoint(Vec3{connectedAnchor_}).xy()
+                      : connectedAnchor_;
+    if (autoDistance_)
+        distance_ = (own - connected).magnitude();
+    referenceLength_ = std::max(distance_, 0.0f);
+}
+
+void* DistanceJoint::makeNative(const JointBodies& bodies) {
+    b2DistanceJointDef d;
+    bodies.fill(d);
+    d.length = std::max(referenceLength_, b2_linearSlop);
+    if (maxDistanceOnly_) {
+        d.minLength = 0;
+        d.maxLength = d.length;
+    } else if (frequency_ > 0) {
+        d.minLength = 0;
+        d.maxLength = 1e6f; // no upper stop: the spring alone
+        b2LinearStiffness(d.stiffness, d.damping, frequency_, std::max(dampingRatio_, 0.0f),
+                          bodies.connected, bodies.own);
+    } else {
+        d.minLength = d.maxLength = d.length;
+    }
+    return bodies.world.CreateJoint(&d);
 }
 
 void DistanceJoint::setAnchor(Vec2 a) {

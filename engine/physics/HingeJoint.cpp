@@ -1,7 +1,7 @@
 #include "engine/physics/HingeJoint.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/physics/WorldImpl.h"
+#include "engine/physics/JointBuild.h"
 
 #include <algorithm>
 
@@ -29,6 +29,32 @@ b2RevoluteJoint* revolute(void* p) {
     return static_cast<b2RevoluteJoint*>(p);
 }
 } // namespace
+
+void HingeJoint::chooseAnchors(Vec2& own, Vec2& connected) {
+    own = object().transform().transformPoint(Vec3{anchor_}).xy();
+    const RigidBody* other = connectedBody();
+    if (autoConfigure_) {
+        connected = own;
+        connectedAnchor_ =
+            other ? other->object().transform().inverseTransformPoint(Vec3{own}).xy() : own;
+    } else {
+        connected = other ? other->object().transform().transformPoint(Vec3{connectedAnchor_}).xy()
+                          : connectedAnchor_;
+    }
+}
+
+void* HingeJoint::makeNative(const JointBodies& bodies) {
+    b2RevoluteJointDef d;
+    bodies.fill(d);
+    d.referenceAngle = bodies.referenceAngle;
+    d.enableLimit = useLimits_;
+    d.lowerAngle = std::min(lowerAngle_, upperAngle_) * kDegToRad;
+    d.upperAngle = std::max(lowerAngle_, upperAngle_) * kDegToRad;
+    d.enableMotor = useMotor_;
+    d.motorSpeed = motorSpeed_ * kDegToRad;
+    d.maxMotorTorque = std::max(maxMotorTorque_, 0.0f);
+    return bodies.world.CreateJoint(&d);
+}
 
 void HingeJoint::setAnchor(Vec2 a) {
     anchor_ = a;

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PairTable.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/physics/RigidBody.h"
@@ -19,9 +20,6 @@
 
 namespace engine {
 class PhysicsWorld;
-class HingeJoint;
-class DistanceJoint;
-class FixedJoint;
 } // namespace engine
 
 namespace engine::physics_detail {
@@ -51,28 +49,19 @@ struct Event {
     Vec2 relativeAB{}; // velocity of A minus velocity of B at the contact
 };
 
-// Touching fixture pairs per collider pair, so that colliders of several shapes begin and
-// end once. Open addressing with linear probing; grows only when it fills up.
-class PairTable {
-public:
-    struct Entry {
-        std::uint64_t key = 0; // 0: empty slot (collider ids start at 1)
-        std::int32_t count = 0;
-        bool trigger = false;
-        bool pendingEnd = false; // ended by a shape rebuild; may resume in the next step
-    };
-    PairTable();
-    Entry* find(std::uint64_t key);
-    Entry& insert(std::uint64_t key);
-    void erase(std::uint64_t key);
-    void clear();
-    std::size_t size() const { return size_; }
-
-private:
-    void grow();
-    std::vector<Entry> slots_;
-    std::size_t size_ = 0;
-};
+// The world's lists of bodies, moves, colliders and effectors each keep their entry's
+// position in the entry itself, so removal is a swap with the last entry.
+template <class T> void addIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    item.*index = static_cast<int>(list.size());
+    list.push_back(&item);
+}
+template <class T> void removeIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    T* last = list.back();
+    list[static_cast<std::size_t>(item.*index)] = last;
+    last->*index = item.*index;
+    list.pop_back();
+    item.*index = -1;
+}
 
 class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
 public:
@@ -158,6 +147,10 @@ public:
     void writeBack();
     void markSeen(RigidBody& rb);
     void step(float dt);
+    // Moves and turns take their velocities for the step; afterwards the bodies get back the
+    // velocities they had, and the swept bodies their approach speed.
+    void startMoves(float dt);
+    void endMoves();
     void deliver();
     void deliverSide(const Event& e, bool sideA);
     void flushDeferredEnds(std::size_t insertAt);

@@ -21,10 +21,21 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
 
 PhysicsWorld::~PhysicsWorld() = default;
 
+namespace {
+// Each axis within range; a NaN axis keeps the gravity there was.
+Vec2 saneGravity(Vec2 g, Vec2 before) {
+    return limits::clampAxes(g, limits::kMaxGravity, before);
+}
+} // namespace
+
 void PhysicsWorld::applySettings(const PhysicsSettings& s) {
     bool matrixChanged = !(s.matrix == impl_->settings_.matrix);
+    const Vec2 before = impl_->settings_.gravity;
     impl_->settings_ = s;
-    impl_->world_.SetGravity(toB2(s.gravity));
+    impl_->settings_.gravity = saneGravity(s.gravity, limits::finite(before) ? before : Vec2{});
+    impl_->settings_.velocityIterations = std::clamp(s.velocityIterations, 1, 100);
+    impl_->settings_.positionIterations = std::clamp(s.positionIterations, 1, 100);
+    impl_->world_.SetGravity(toB2(impl_->settings_.gravity));
     if (matrixChanged)
         impl_->refilterAll();
 }
@@ -67,8 +78,8 @@ Vec2 PhysicsWorld::gravity() const {
 }
 
 void PhysicsWorld::setGravity(Vec2 g) {
-    impl_->settings_.gravity = g;
-    impl_->world_.SetGravity(toB2(g));
+    impl_->settings_.gravity = saneGravity(g, impl_->settings_.gravity);
+    impl_->world_.SetGravity(toB2(impl_->settings_.gravity));
     impl_->wakeAll(); // resting bodies would not notice a new gravity while asleep
 }
 
@@ -111,7 +122,7 @@ struct PointQuery : b2QueryCallback {
 } // namespace
 
 Collider* PhysicsWorld::pointQuery(Vec2 point, std::uint32_t layerMask) {
-    if (!impl_->canChange())
+    if (!impl_->canChange() || !limits::finite(point))
         return nullptr;
     impl_->syncTransforms();
     PointQuery q;

@@ -1,6 +1,7 @@
 #include "engine/physics/ShapeBuilder.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +77,14 @@ bool finite(Vec2 v) {
 
 } // namespace
 
+Vec2 FixtureBuilder::place(Vec2 p) const {
+    constexpr float far = limits::kMaxCoordinate;
+    Vec2 q = rotate({std::clamp(p.x, -far, far), std::clamp(p.y, -far, far)}, degrees_);
+    return q + position_;
+}
+
 void FixtureBuilder::circle(Vec2 center, float radius) {
-    radius = std::fabs(radius);
+    radius = std::min(std::fabs(radius), limits::kMaxExtent);
     if (!(radius >= kMinSize) || !finite(center))
         return;
     b2CircleShape s;
@@ -148,8 +155,8 @@ void FixtureBuilder::add(const b2Shape& shape) {
     b2FixtureDef def;
     def.shape = &shape;
     def.density = 0; // mass comes from the body (see applyMass)
-    def.friction = std::max(collider_.friction(), 0.0f);
-    def.restitution = std::max(collider_.bounciness(), 0.0f);
+    def.friction = limits::nonNegative(collider_.friction(), limits::kMaxFriction, 0.4f);
+    def.restitution = limits::nonNegative(collider_.bounciness(), limits::kMaxBounciness);
     def.isSensor = collider_.isTrigger();
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider_);
     out_.push_back(body_.CreateFixture(&def));
@@ -157,13 +164,13 @@ void FixtureBuilder::add(const b2Shape& shape) {
 
 RelativePose poseIn(const SceneObject& colliderObj, const SceneObject* bodyObj) {
     const Transform& t = colliderObj.transform();
-    Vec3 s = t.lossyScale();
+    const Vec2 s = limits::scale(t.lossyScale().xy());
     if (!bodyObj)
-        return {{}, 0, {s.x, s.y}};
+        return {{}, 0, s};
     const Transform& bt = bodyObj->transform();
     float br = bt.rotation();
     Vec2 d = t.position().xy() - bt.position().xy();
-    return {rotate(d, -br), t.rotation() - br, {s.x, s.y}};
+    return {limits::position(rotate(d, -br)), limits::angle(t.rotation() - br), s};
 }
 
 bool samePose(const RelativePose& p, Vec2 pos, float deg, Vec2 scale) {

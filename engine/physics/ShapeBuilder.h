@@ -24,7 +24,8 @@ private:
     static constexpr float kMinArea = 0.00001f;
     static constexpr float kMinSegment = 2 * b2_linearSlop;
 
-    Vec2 place(Vec2 p) const { return rotate(p, degrees_) + position_; }
+    // Into the body's frame; far points are pulled in, NaN stays NaN and is left out.
+    Vec2 place(Vec2 p) const;
     void addPiece(const Vec2* piece, int n);
     void add(const b2Shape& shape);
 

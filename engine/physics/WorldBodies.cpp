@@ -70,13 +70,14 @@ b2Body* WorldImpl::ensureBody(RigidBody& rb) {
     if (!canChange() || !rb.alive())
         return nullptr;
     rb.world_ = &owner_;
-    const Transform& t = rb.object().transform();
+    sanitize(rb);
+    const NativePose pose = nativePose(rb.object().transform());
     b2BodyDef def;
     def.type = nativeType(rb.bodyType_);
-    def.position = toB2(t.position().xy());
-    def.angle = t.rotation() * kDegToRad;
-    def.linearDamping = std::max(rb.linearDrag_, 0.0f);
-    def.angularDamping = std::max(rb.angularDrag_, 0.0f);
+    def.position = pose.position;
+    def.angle = pose.angle;
+    def.linearDamping = rb.linearDrag_;
+    def.angularDamping = rb.angularDrag_;
     def.gravityScale = rb.gravityScale_;
     def.fixedRotation = rb.freezeRotation_;
     def.bullet = rb.fastBody_;
@@ -92,6 +93,14 @@ b2Body* WorldImpl::ensureBody(RigidBody& rb) {
     updateNesting(rb);
     applyMass(rb);
     return body;
+}
+
+void WorldImpl::sanitize(RigidBody& rb) {
+    rb.mass_ = limits::mass(rb.mass_);
+    rb.linearDrag_ = limits::nonNegative(rb.linearDrag_, limits::kMaxDrag);
+    rb.angularDrag_ = limits::nonNegative(rb.angularDrag_, limits::kMaxDrag, 0.05f);
+    rb.gravityScale_ =
+        limits::clamp(rb.gravityScale_, -limits::kMaxGravityScale, limits::kMaxGravityScale, 1);
 }
 
 void WorldImpl::applyMass(RigidBody& rb) {
@@ -116,19 +125,20 @@ void WorldImpl::applyMass(RigidBody& rb) {
                 thinnest = thinnest == 0 ? t : std::min(thinnest, t);
             }
         }
-        if (c->density_ <= 0)
+        const float density = limits::nonNegative(c->density_, limits::kMaxDensity);
+        if (density <= 0)
             continue;
         for (void* p : c->fixtures_) {
             const b2Fixture* f = static_cast<const b2Fixture*>(p);
             b2MassData md;
-            f->GetShape()->ComputeMass(&md, c->density_);
+            f->GetShape()->ComputeMass(&md, density);
             total += md.mass;
             center += md.mass * md.center;
             io += md.I;
         }
     }
     rb.thinnest_ = thinnest;
-    const float m = std::max(rb.mass_, 0.0001f);
+    const float m = limits::mass(rb.mass_);
     float ic;
     if (total > 0) {
         center = (1.0f / total) * center;
@@ -152,10 +162,11 @@ void WorldImpl::applyBodyFlags(RigidBody& rb) {
     b2Body* b = nativeBody(rb.native_);
     if (!b || !canChange())
         return;
+    sanitize(rb);
     if (b->GetType() != nativeType(rb.bodyType_))
         b->SetType(nativeType(rb.bodyType_));
-    b->SetLinearDamping(std::max(rb.linearDrag_, 0.0f));
-    b->SetAngularDamping(std::max(rb.angularDrag_, 0.0f));
+    b->SetLinearDamping(rb.linearDrag_);
+    b->SetAngularDamping(rb.angularDrag_);
     b->SetGravityScale(rb.gravityScale_);
     if (b->IsFixedRotation() != rb.freezeRotation_)
         b->SetFixedRotation(rb.freezeRotation_);
@@ -169,12 +180,12 @@ void WorldImpl::teleportIfMoved(RigidBody& rb) {
     if (!b || obj.transformVersion() == rb.versionSeen_ || !canChange())
         return;
     rb.versionSeen_ = obj.transformVersion();
-    const Transform& t = obj.transform();
-    b2Vec2 p = toB2(t.position().xy());
-    float a = t.rotation() * kDegToRad;
-    if (p != b->GetPosition() || a != b->GetAngle()) {
-        b->SetTransform(p, a);
+    const NativePose pose = nativePose(obj.transform(), b->GetPosition(), b->GetAngle());
+    if (pose.position != b->GetPosition() || pose.angle != b->GetAngle()) {
+        b->SetTransform(pose.position, pose.angle);
         b->SetAwake(true);
+    } else if (!limits::finite(obj.transform().position().xy())) {
+        b->SetAwake(true); // the next write-back mends the object's pose
     }
     updateNesting(rb);
 }

@@ -29,11 +29,11 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
             return;
         pose = poseIn(obj, &rb->object());
     } else {
-        const Transform& t = obj.transform();
+        const NativePose at = nativePose(obj.transform());
         b2BodyDef def;
         def.type = b2_staticBody;
-        def.position = toB2(t.position().xy());
-        def.angle = t.rotation() * kDegToRad;
+        def.position = at.position;
+        def.angle = at.angle;
         body = world_.CreateBody(&def);
         c.staticBody_ = body;
         pose = poseIn(obj, nullptr);
@@ -147,12 +147,10 @@ void WorldImpl::syncCollider(Collider& c) {
         return;
     }
     if (!rb && c.staticBody_) {
-        const Transform& t = obj.transform();
         b2Body* sb = static_cast<b2Body*>(c.staticBody_);
-        b2Vec2 p = toB2(t.position().xy());
-        float a = t.rotation() * kDegToRad;
-        if (p != sb->GetPosition() || a != sb->GetAngle())
-            sb->SetTransform(p, a);
+        const NativePose at = nativePose(obj.transform(), sb->GetPosition(), sb->GetAngle());
+        if (at.position != sb->GetPosition() || at.angle != sb->GetAngle())
+            sb->SetTransform(at.position, at.angle);
     }
 }
 

@@ -41,13 +41,16 @@ struct EffectorQuery : b2QueryCallback {
                 continue;
             WorldImpl::stampOf(*rb) = stamp;
             b2Vec2 d = b->GetWorldCenter() - origin;
-            float dist = d.Normalize() * std::max(effector->distanceScale, 0.0f);
-            float mag = effector->forceMagnitude;
+            float dist = d.Normalize() *
+                         limits::nonNegative(effector->distanceScale, limits::kMaxCoordinate, 1);
+            float mag =
+                limits::clamp(effector->forceMagnitude, -limits::kMaxForce, limits::kMaxForce, 0);
             const float eps = 0.001f;
             if (effector->forceMode == EffectorForceMode::InverseLinear)
                 mag /= std::max(dist, eps);
             else if (effector->forceMode == EffectorForceMode::InverseSquared)
                 mag /= std::max(dist * dist, eps);
+            mag = std::clamp(mag, -limits::kMaxForce, limits::kMaxForce);
             b->ApplyForceToCenter(mag * d, true);
             break;
         }

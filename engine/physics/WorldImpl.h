@@ -8,6 +8,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PairTable.h"
+#include "engine/physics/PhysicsLimits.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/physics/RigidBody.h"
@@ -32,6 +33,19 @@ inline Vec2 fromB2(b2Vec2 v) {
 }
 inline b2Body* nativeBody(void* p) {
     return static_cast<b2Body*>(p);
+}
+
+// An object's world pose as Box2D may take it: far values pulled in, a NaN axis keeps the
+// fallback's (the body's own pose).
+struct NativePose {
+    b2Vec2 position;
+    float angle; // radians
+};
+inline NativePose nativePose(const Transform& t, b2Vec2 fallback = b2Vec2(0, 0),
+                             float fallbackAngle = 0) {
+    Vec2 p = limits::position(t.position().xy(), fromB2(fallback));
+    float degrees = limits::angle(t.rotation(), fallbackAngle * kRadToDeg);
+    return {toB2(p), degrees * kDegToRad};
 }
 
 enum class EventKind : std::uint8_t { ContactBegin, ContactEnd, TriggerEnter };
@@ -108,6 +122,8 @@ public:
     void enableBody(RigidBody& rb, bool on);
     void applyMass(RigidBody& rb);
     void applyBodyFlags(RigidBody& rb);
+    // Pulls the designer's values (content may have set them directly) into range.
+    static void sanitize(RigidBody& rb);
     void teleportIfMoved(RigidBody& rb);
     void requestMove(RigidBody& rb);
     void cancelMove(RigidBody& rb);

@@ -8,10 +8,23 @@
 
 namespace engine::physics_detail {
 
+namespace {
+Vec2 withinReach(Vec2 anchor, const b2Body* body) {
+    const Vec2 at = fromB2(body->GetPosition());
+    return at + limits::clampLength(anchor - at, limits::kMaxAnchorReach);
+}
+} // namespace
+
 void WorldImpl::configureJoint(Joint& j, b2Body* own, b2Body* other) {
     Vec2 ownAnchor = j.object().transform().position().xy();
     Vec2 otherAnchor = ownAnchor;
     j.chooseAnchors(ownAnchor, otherAnchor);
+    // A lever far longer than the body makes the joint's equations singular in floats (the
+    // solver blows up to NaN): anchors stay within reach of their body. The world anchor
+    // only stays finite.
+    ownAnchor = withinReach(ownAnchor, own);
+    otherAnchor = other == ground_ ? limits::position(otherAnchor, ownAnchor)
+                                   : withinReach(otherAnchor, other);
     j.localAnchorOwn_ = fromB2(own->GetLocalPoint(toB2(ownAnchor)));
     j.localAnchorConnected_ = fromB2(other->GetLocalPoint(toB2(otherAnchor)));
     j.referenceAngle_ = own->GetAngle() - other->GetAngle();

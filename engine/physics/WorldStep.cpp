@@ -145,13 +145,14 @@ void WorldImpl::startMoves(float dt) {
                 v *= 1.0f + dt * b->GetLinearDamping();
                 v -= dt * b->GetGravityScale() * world_.GetGravity();
             }
-            b->SetLinearVelocity(v);
+            b->SetLinearVelocity(toB2(limits::clampLength(fromB2(v), limits::kMaxSpeed)));
         }
         if (rb->hasTurn_ && !b->IsFixedRotation()) {
             float w = (rb->turnTarget_ * kDegToRad - b->GetAngle()) * inv;
             if (b->GetType() == b2_dynamicBody)
                 w *= 1.0f + dt * b->GetAngularDamping();
-            b->SetAngularVelocity(w);
+            const float maxW = limits::kMaxAngularSpeed * kDegToRad;
+            b->SetAngularVelocity(limits::clamp(w, -maxW, maxW, 0));
         }
         b->SetAwake(true);
     }
@@ -180,7 +181,7 @@ void WorldImpl::endMoves() {
 }
 
 void WorldImpl::step(float dt) {
-    if (!(dt > 0) || !canChange())
+    if (!(dt > 0) || !std::isfinite(dt) || !canChange())
         return;
     syncTransforms();
     applyEffectors();

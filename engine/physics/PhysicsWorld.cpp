@@ -83,6 +83,14 @@ void PhysicsWorld::setGravity(Vec2 g) {
     impl_->wakeAll(); // resting bodies would not notice a new gravity while asleep
 }
 
+void PhysicsWorld::setContinuousMode(ContinuousMode mode) {
+    impl_->setContinuousMode(mode);
+}
+
+ContinuousMode PhysicsWorld::continuousMode() const {
+    return impl_->continuousMode_;
+}
+
 int PhysicsWorld::velocityIterations() const {
     return impl_->settings_.velocityIterations;
 }

@@ -20,6 +20,11 @@ namespace physics_detail {
 class WorldImpl;
 }
 
+// How fast bodies are kept from passing through thin things. Sweep: the world's own sweep
+// (the default; see README.md). Box2DBullets: Box2D's continuous collision, with its bullet
+// flag on bodies with fastBody. None: neither (for benchmarks).
+enum class ContinuousMode { Sweep, Box2DBullets, None };
+
 class PhysicsWorld : public Subsystem {
 public:
     PhysicsWorld();
@@ -43,6 +48,9 @@ public:
     int velocityIterations() const;
     int positionIterations() const;
     void setIterations(int velocity, int position);
+
+    void setContinuousMode(ContinuousMode mode);
+    ContinuousMode continuousMode() const;
 
     // The collider whose shape contains the point; where several do, the one whose object
     // has the lowest z (ties: the collider made first). Triggers count. Only layers in the mask.

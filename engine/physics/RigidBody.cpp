@@ -189,8 +189,9 @@ void RigidBody::setFreezeRotation(bool on) {
 
 void RigidBody::setFastBody(bool on) {
     fastBody_ = on;
-    if (b2Body* b = bodyOf(*this, native_))
-        b->SetBullet(on);
+    if (WorldImpl* w = implOf(world_))
+        if (b2Body* b = bodyOf(*this, native_))
+            b->SetBullet(w->bulletFlag(*this));
 }
 
 bool RigidBody::isAwake() const {

@@ -80,7 +80,7 @@ b2Body* WorldImpl::ensureBody(RigidBody& rb) {
     def.angularDamping = rb.angularDrag_;
     def.gravityScale = rb.gravityScale_;
     def.fixedRotation = rb.freezeRotation_;
-    def.bullet = rb.fastBody_;
+    def.bullet = bulletFlag(rb);
     // A body made early for a collider or joint waits for its own creation to join in.
     def.enabled = rb.created() && rb.isActiveAndEnabled();
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
@@ -170,7 +170,7 @@ void WorldImpl::applyBodyFlags(RigidBody& rb) {
     b->SetGravityScale(rb.gravityScale_);
     if (b->IsFixedRotation() != rb.freezeRotation_)
         b->SetFixedRotation(rb.freezeRotation_);
-    b->SetBullet(rb.fastBody_);
+    b->SetBullet(bulletFlag(rb));
     applyMass(rb);
 }
 

@@ -26,6 +26,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner), world_(b2Vec2(0, -9.8
     deliveryBuffer_.reserve(1024);
     deferredEnds_.reserve(64);
     swept_.reserve(64);
+    passed_.reserve(256);
 }
 
 WorldImpl::~WorldImpl() {
@@ -54,6 +55,13 @@ WorldImpl::~WorldImpl() {
     }
     world_.SetContactListener(nullptr);
     world_.SetDestructionListener(nullptr);
+}
+
+void WorldImpl::setContinuousMode(ContinuousMode mode) {
+    continuousMode_ = mode;
+    world_.SetContinuousPhysics(mode == ContinuousMode::Box2DBullets);
+    for (RigidBody* rb : bodies_)
+        nativeBody(rb->native_)->SetBullet(bulletFlag(*rb));
 }
 
 std::uint64_t WorldImpl::pairKey(const Collider& a, const Collider& b) {

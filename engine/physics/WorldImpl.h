@@ -10,6 +10,7 @@
 #include "engine/physics/PairTable.h"
 #include "engine/physics/PhysicsLimits.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/physics/RigidBody.h"
 
@@ -18,10 +19,6 @@
 
 #include <cstdint>
 #include <vector>
-
-namespace engine {
-class PhysicsWorld;
-} // namespace engine
 
 namespace engine::physics_detail {
 
@@ -109,7 +106,21 @@ public:
     // Collider pairs whose begin reached a side (bit 1: the lower collider id, bit 2: the
     // higher), so an end reaches exactly the sides that saw the begin.
     PairTable delivered_;
-    std::vector<RigidBody*> swept_;        // fast bodies held back this step
+    std::vector<RigidBody*> swept_; // fast bodies held back this step
+    // Trigger pairs a fast body's path crosses this step, entered after the step unless
+    // Box2D saw them touch.
+    struct PassedTrigger {
+        std::uint64_t key = 0;
+        Collider* self = nullptr;
+        Collider* other = nullptr;
+        const b2Fixture* selfFixture = nullptr;
+        const b2Fixture* otherFixture = nullptr;
+        int otherChild = 0;
+        float t = 1; // of the step, when they first touch
+        bool wasTouching = false;
+    };
+    std::vector<PassedTrigger> passed_;
+    ContinuousMode continuousMode_ = ContinuousMode::Sweep;
     const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t effectorStamp_ = 0;
@@ -159,6 +170,13 @@ public:
 
     // Step.
     void sweepFastBodies(float dt);
+    void notePassedTrigger(const b2Fixture& self, const b2Fixture& other, int otherChild, float t);
+    void enterPassedTriggers();
+    void setContinuousMode(ContinuousMode mode);
+    // Box2D's bullet flag, only in the mode that lets Box2D's own continuous collision run.
+    bool bulletFlag(const RigidBody& rb) const {
+        return rb.fastBody_ && continuousMode_ == ContinuousMode::Box2DBullets;
+    }
     void syncTransforms();
     void writeBack();
     void markSeen(RigidBody& rb);

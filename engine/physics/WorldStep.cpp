@@ -186,12 +186,14 @@ void WorldImpl::step(float dt) {
     syncTransforms();
     applyEffectors();
     startMoves(dt);
-    sweepFastBodies(dt);
+    if (continuousMode_ == ContinuousMode::Sweep)
+        sweepFastBodies(dt);
     const std::size_t before = events_.size();
     stepping_ = true;
     world_.Step(dt, std::max(settings_.velocityIterations, 1),
                 std::max(settings_.positionIterations, 1));
     stepping_ = false;
+    enterPassedTriggers();
     endMoves();
     flushDeferredEnds(before);
     writeBack();

@@ -91,6 +91,36 @@ ContinuousMode PhysicsWorld::continuousMode() const {
     return impl_->continuousMode_;
 }
 
+void PhysicsWorld::setWorldBounds(WorldBounds bounds) {
+    Vec2 lo = limits::position(bounds.min), hi = limits::position(bounds.max);
+    impl_->bounds_ = {{std::min(lo.x, hi.x), std::min(lo.y, hi.y)},
+                      {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
+    impl_->explicitBounds_ = true;
+    impl_->haveBounds_ = true;
+}
+
+void PhysicsWorld::useAutomaticWorldBounds() {
+    impl_->explicitBounds_ = false;
+    impl_->boundsDirty_ = true;
+}
+
+bool PhysicsWorld::worldBounds(WorldBounds& out) const {
+    if (impl_->boundsDirty_)
+        impl_->updateBounds();
+    out = impl_->bounds_;
+    return impl_->haveBounds_;
+}
+
+bool PhysicsWorld::hasLeftWorld(const SceneObject& object) const {
+    for (const Handle<RigidBody>& h : impl_->outside_)
+        if (const RigidBody* rb = h.get()) {
+            const SceneObject& o = rb->object();
+            if (&o == &object || o.isDescendantOf(object))
+                return true;
+        }
+    return false;
+}
+
 int PhysicsWorld::velocityIterations() const {
     return impl_->settings_.velocityIterations;
 }

@@ -49,6 +49,8 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.builtScale_ = pose.scale;
     c.versionSeen_ = obj.transformVersion();
     c.built_ = true;
+    if (!rb || rb->bodyType_ == BodyType::Static)
+        boundsDirty_ = true;
     if (c.index_ < 0) {
         addIndexed(colliders_, c, &Collider::index_);
     }
@@ -76,6 +78,7 @@ void WorldImpl::destroyShapes(Collider& c, bool resumable) {
     if (c.staticBody_) {
         world_.DestroyBody(static_cast<b2Body*>(c.staticBody_));
         c.staticBody_ = nullptr;
+        boundsDirty_ = true;
     }
     if (RigidBody* rb = c.body_) {
         std::erase(rb->colliders_, &c);

@@ -27,6 +27,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner), world_(b2Vec2(0, -9.8
     deferredEnds_.reserve(64);
     swept_.reserve(64);
     passed_.reserve(256);
+    outside_.reserve(64);
+    leaving_.reserve(64);
 }
 
 WorldImpl::~WorldImpl() {

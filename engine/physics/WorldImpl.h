@@ -121,6 +121,16 @@ public:
     };
     std::vector<PassedTrigger> passed_;
     ContinuousMode continuousMode_ = ContinuousMode::Sweep;
+
+    // World bounds.
+    bool explicitBounds_ = false;
+    bool boundsDirty_ = true; // static colliders changed: the automatic bounds follow
+    bool haveBounds_ = false;
+    WorldBounds bounds_;
+    std::vector<Handle<RigidBody>> outside_;   // assembly bodies outside after the last step
+    std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
+    void updateBounds();
+    void checkBounds();
     const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t effectorStamp_ = 0;

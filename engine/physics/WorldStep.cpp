@@ -118,6 +118,71 @@ void WorldImpl::markSeen(RigidBody& rb) {
         c->versionSeen_ = c->object().transformVersion();
 }
 
+void WorldImpl::updateBounds() {
+    boundsDirty_ = false;
+    if (explicitBounds_)
+        return;
+    b2AABB box;
+    box.lowerBound.SetZero();
+    box.upperBound.SetZero();
+    bool any = false;
+    for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() != b2_staticBody || !b->IsEnabled())
+            continue;
+        // Only what holds bodies up counts: a trigger zone far off is no floor.
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            if (!f->IsSensor())
+                for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+                    const b2AABB& a = f->GetAABB(i);
+                    if (any) {
+                        box.Combine(a);
+                    } else {
+                        box = a;
+                        any = true;
+                    }
+                }
+    }
+    haveBounds_ = any;
+    if (any) {
+        // Room to be thrown about, and more above, where whatever rises comes down again.
+        bounds_.min = fromB2(box.lowerBound) - Vec2{20, 20};
+        bounds_.max = fromB2(box.upperBound) + Vec2{20, 50};
+    }
+}
+
+void WorldImpl::checkBounds() {
+    if (boundsDirty_)
+        updateBounds();
+    outside_.clear();
+    if (!haveBounds_)
+        return;
+    for (RigidBody* rb : bodies_) {
+        const b2Body* b = nativeBody(rb->native_);
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody || !b->IsAwake())
+            continue;
+        const b2Vec2 p = b->GetWorldCenter();
+        if (p.x >= bounds_.min.x && p.x <= bounds_.max.x && p.y >= bounds_.min.y &&
+            p.y <= bounds_.max.y)
+            continue;
+        SceneObject& obj = rb->object();
+        if (groupOf(obj) != 0) {
+            if (outside_.size() < outside_.capacity())
+                outside_.emplace_back(*rb);
+        } else if (leaving_.size() < leaving_.capacity()) {
+            leaving_.emplace_back(obj);
+        }
+    }
+    if (leaving_.empty())
+        return;
+    for (Handle<SceneObject>& h : leaving_)
+        if (SceneObject* obj = h.get(); obj && !obj->destroyed()) {
+            if (RigidBody* rb = obj->getComponent<RigidBody>())
+                nativeBody(rb->native_)->SetEnabled(false); // out of the simulation at once
+            obj->scene().destroy(*obj);
+        }
+    leaving_.clear();
+}
+
 void WorldImpl::startMoves(float dt) {
     const float inv = 1.0f / dt;
     for (RigidBody* rb : moves_) {
@@ -197,6 +262,7 @@ void WorldImpl::step(float dt) {
     endMoves();
     flushDeferredEnds(before);
     writeBack();
+    checkBounds();
 }
 
 } // namespace engine::physics_detail

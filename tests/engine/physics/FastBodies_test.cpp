@@ -24,6 +24,7 @@ struct Shot {
 // The target stands across the path, 3 units ahead, its thin side facing the bullet.
 Shot fire(PhysicsScene& s, Target target, bool trigger, float speed, float degrees) {
     s.physics.setGravity({0, 0});
+    s.physics.setWorldBounds({{-100, -100}, {100, 100}}); // a trigger bullet flies on
     const Vec2 dir = rotate({1, 0}, degrees);
     SceneObject& t = target == Target::StaticWall ? s.ground(dir * 3, {0.2f, 20}, 0, "wall")
                                                   : s.box(dir * 3, {0.15f, 0.5f}, 1, 0, "limb");

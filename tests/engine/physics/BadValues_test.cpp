@@ -84,12 +84,18 @@ class BadValues : public ::testing::TestWithParam<BadValue> {};
 TEST_P(BadValues, EveryPoseStaysFiniteAndNothingAborts) {
     BadValueScene s;
     GetParam().apply(s);
-    std::vector<RigidBody*> bodies;
+    const Handle<SceneObject> crate(*s.crate);
+    std::vector<RigidBody*> found;
     for (SceneObject* root : s.scene().roots())
-        root->getComponentsInChildren(bodies, true);
+        root->getComponentsInChildren(found, true);
+    // Handles: a body thrown out of the world bounds is destroyed with its object.
+    std::vector<Handle<RigidBody>> bodies(found.begin(), found.end());
     for (int i = 0; i < 100; ++i) {
         s.steps(1);
-        for (RigidBody* rb : bodies) {
+        for (const Handle<RigidBody>& h : bodies) {
+            RigidBody* rb = h.get();
+            if (!rb)
+                continue;
             const Vec2 p = rb->position(), v = rb->velocity();
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y))
                 << rb->object().name() << " at step " << i;
@@ -99,6 +105,7 @@ TEST_P(BadValues, EveryPoseStaysFiniteAndNothingAborts) {
         }
     }
     if (GetParam().crateStaysOnGround) {
+        ASSERT_TRUE(crate);
         EXPECT_GT(s.crateBody().position().y, -0.1f);
     }
     if (GetParam().fighterStaysCalm) {

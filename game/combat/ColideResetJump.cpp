@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
@@ -199,10 +200,10 @@ void ColideResetJump::Mutate() {
     engine::SceneObject& fighter = life->object();
     if (!life->Joueur) {
         life->MaxHp += 300;
-        if (engine::Component* ai = componentNamedInChildren(fighter, "EnnemyDirection")) {
-            setFieldByName(*ai, "ChanceAttack", 1.0f);
-            setFieldByName(*ai, "ReposFactor", 75);
-            setFieldByName(*ai, "BigUnit", true);
+        if (auto* ai = fighter.getComponentInChildren<EnnemyDirection>(true)) {
+            ai->ChanceAttack = 1;
+            ai->ReposFactor = 75;
+            ai->BigUnit = true;
         }
     }
     scaleBodies(fighter,

@@ -35,16 +35,6 @@ using namespace engine;
 // Components of other subsystems that the rules find by their registered name. When the
 // real class is registered these stand-ins are never used.
 struct StandInBullet : Component {};
-struct StandInAi : Component {
-    float ChanceAttack = 0;
-    int ReposFactor = 0;
-    bool BigUnit = false;
-    static void describe(FieldTable<StandInAi>& t) {
-        t.field("ChanceAttack", &StandInAi::ChanceAttack)
-            .field("ReposFactor", &StandInAi::ReposFactor)
-            .field("BigUnit", &StandInAi::BigUnit);
-    }
-};
 
 // Adds a component of the type registered under `name` (registering the stand-in first if
 // nothing has that name yet).

@@ -18,11 +18,20 @@
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/objects/DestroyInTime.h"
+#include "game/objects/DestroyOnHit.h"
 #include "game/objects/Markers.h"
 #include "game/ui/HudLayout.h"
 #include "game/view/Cam.h"
 #include "game/view/Markers.h"
+#include "game/view/Parralax.h"
+#include "game/view/Viseur.h"
+#include "game/view/makeview.h"
+#include "game/weapons/Markers.h"
+#include "game/weapons/Target_Me.h"
+#include "game/weapons/Tourelle.h"
 #include "game/weapons/arme.h"
+#include "game/weapons/bullet.h"
+#include "game/weapons/slowBullet.h"
 
 namespace game {
 
@@ -37,9 +46,13 @@ void registerComponents() {
     // view
     r.add<Cam>("Cam");
     r.add<art>("art");
+    r.add<Viseur>("Viseur");
+    r.add<Parralax>("Parralax");
+    r.add<makeview>("makeview");
     // objects
     r.add<DestroyInTime>("DestroyInTime");
     r.add<reflect>("reflect");
+    r.add<DestroyOnHit>("DestroyOnHit");
     // combat: hit feedback
     r.add<CinematicSystem>("CinematicSystem");
     r.add<ImpactEffect>("ImpactEffect");
@@ -57,6 +70,11 @@ void registerComponents() {
     r.add<EnnemyDirection>("EnnemyDirection");
     // weapons
     r.add<arme>("arme");
+    r.add<bullet>("bullet");
+    r.add<slowBullet>("slowBullet");
+    r.add<Tourelle>("Tourelle");
+    r.add<Target_Me>("Target_Me");
+    r.add<missile>("missile");
     // ui
     r.add<HudLayout>("HudLayout");
 }

@@ -2,16 +2,15 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/RigidBody.h"
-#include "game/Layers.h"
 #include "game/Names.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/WeaponHold.h"
 #include "game/weapons/arme.h"
 
 #include <algorithm>
@@ -127,7 +126,7 @@ void EnnemyDirection::onStart() {
         return;
     ListArme.emplace_back(weapon);
     Arme = &made;
-    hold(*weapon);
+    weaponHold::take(*DirControl, *weapon);
 }
 
 bool EnnemyDirection::alive() const {
@@ -336,7 +335,7 @@ void EnnemyDirection::directionArme() {
         if (listenerDistance2() < kGrabHearing2)
             play(Grab, 1);
         pd.speed = kSpeedAfterTake;
-        hold(*nearest);
+        weaponHold::take(pd, *nearest);
     }
 }
 
@@ -388,72 +387,7 @@ void EnnemyDirection::TrowWeapon() {
     if (!DirControl || !DirControl->PosArme)
         return;
     play(JetArme, throwVolume(listenerDistance2()));
-    DirControl->speed = kSpeedAfterThrow;
-    letGo();
-}
-
-// The take and the release below are the AI's only changes to a weapon's held state.
-void EnnemyDirection::hold(arme& weapon) {
-    PlayerDirection& pd = *DirControl;
-    Obj& w = weapon.object();
-    auto* joint = w.getComponent<engine::HingeJoint>();
-    if (!joint)
-        return; // nothing to hang it from the hand with
-    pd.PosArme = true;
-    weapon.Equiped = true;
-    w.setTag(tags::Untagged);
-    weapon.Porteur = &pd;
-    w.setLayer(pd.Ally ? layers::PlayerHit : layers::EnemyHit);
-    pd.JointArme = joint;
-    pd.LimitArme = joint->limits();
-
-    w.setActive(false);
-    joint->setConnectedBody(pd.rb.get());
-    if (auto* body = w.getComponent<engine::RigidBody>())
-        body->setMass(weapon.mass);
-    if (pd.rb) {
-        w.transform().setPosition(pd.rb->object().transform().position());
-        w.transform().setRotation(pd.rb->object().transform().rotation());
-    }
-    joint->setEnabled(true);
-    joint->setUseLimits(true);
-    joint->setLimits(pd.LimitArme);
-    if (weapon.rangeWeapon)
-        if (auto* col = w.getComponent<engine::Collider>())
-            col->setEnabled(false); // a held firearm does not collide
-    w.setActive(true);
-}
-
-void EnnemyDirection::letGo() {
-    PlayerDirection& pd = *DirControl;
-    pd.PosArme = false;
-    if (!pd.JointArme)
-        return;
-    Obj& w = pd.JointArme->object();
-    arme* weapon = w.getComponent<arme>();
-    if (weapon)
-        weapon->Equiped = false;
-    w.setLayer(pd.Ally ? layers::PlayerShot : layers::EnemyShot);
-    pd.JointArme->setEnabled(false);
-    pd.JointArme->setUseLimits(false);
-
-    w.setActive(false);
-    if (pd.rb) {
-        w.transform().setPosition(pd.rb->object().transform().position());
-        w.transform().setRotation(pd.rb->object().transform().rotation());
-    }
-    w.setActive(true);
-    pd.JointArme->setConnectedBody(nullptr);
-    // The thrown weapon's own collider: a firearm flies and lands like any other weapon.
-    if (weapon && weapon->rangeWeapon)
-        if (auto* col = w.getComponent<engine::Collider>())
-            col->setEnabled(true);
-
-    if (auto* body = w.getComponent<engine::RigidBody>()) {
-        body->addImpulse(pd.direction2 * 6);
-        body->addAngularImpulse(pd.direction2.x * -2);
-        body->setMass(2);
-    }
+    weaponHold::release(*DirControl, weaponHold::Release::Throw); // sets the thrower's speed
 }
 
 } // namespace game

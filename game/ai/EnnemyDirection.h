@@ -53,8 +53,8 @@ public:
 
     // Steps of the AI's kick force phase.
     static constexpr int kKickSteps = 15;
-    // Hand speeds: while preparing an attack, after a take, after a throw.
-    static constexpr float kPrepSpeed = 3, kSpeedAfterTake = 8, kSpeedAfterThrow = 16;
+    // Hand speeds: while preparing an attack, after a take (a throw sets its own).
+    static constexpr float kPrepSpeed = 3, kSpeedAfterTake = 8;
     // Squared distances: weapons sought within 40, taken within 7; attacks prepared within
     // 35; a firearm fires between 7 and 65 away outside an attack, beyond 2 in one.
     static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49, kAttackReach2 = 1225;
@@ -91,8 +91,6 @@ private:
     void prepareAttack();
     void fillTargets();
     void fillWeapons();
-    void hold(arme& weapon);
-    void letGo();
     void play(const engine::AudioClipRef& clip, float volume);
 
     std::vector<arme*> weaponScratch_;

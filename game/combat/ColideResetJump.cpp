@@ -12,6 +12,7 @@
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/weapons/bullet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +156,7 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
     if (Desactivate &&
         (other->layer() == kPlayerHitLayer || (other->layer() == kEnemyHitLayer && !JoueurOrioted)))
         deactivate();
-    if (Destrictoble && componentNamed(*other, "bullet"))
+    if (Destrictoble && other->getComponent<bullet>())
         breakOpen();
 }
 

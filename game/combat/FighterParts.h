@@ -1,19 +1,14 @@
-// Small helpers that life, hits and effect zones share: walking over a fighter's bodies,
-// rescaling them one by one, and reaching components of other subsystems by their
-// registered name (bullets) without depending on their classes.
+// Small helpers that life, hits and effect zones share: walking over a fighter's bodies and
+// rescaling them one by one.
 #pragma once
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody.h"
 
-#include <string_view>
 #include <vector>
 
 namespace game {
-
-// The first component on `obj` whose registered type has this name, or null.
-engine::Component* componentNamed(const engine::SceneObject& obj, std::string_view typeName);
 
 // Every rigid body on `fighter` and its descendants, inactive objects included, parents
 // before their children.

@@ -3,11 +3,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Contact.h"
-#include "game/combat/FighterParts.h"
 #include "game/combat/Markers.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/view/Cam.h"
+#include "game/weapons/bullet.h"
 
 namespace game {
 
@@ -49,7 +49,7 @@ void Hp::onContactBegin(const engine::Contact& contact) {
     if (other->layer() != 0) {
         if (!Kick) {
             const bool heavy = other->getComponent<damPlus>() != nullptr;
-            const bool bullet = componentNamed(*other, "bullet") != nullptr;
+            const bool bullet = other->getComponent<game::bullet>() != nullptr;
             if (!heavy && bullet)
                 return; // bullets hurt through their own damage zone
             float loss;

@@ -9,6 +9,7 @@
 #include "game/Names.h"
 #include "game/fighter/Equilibre.h"
 #include "game/fighter/Pied.h"
+#include "game/weapons/WeaponHold.h"
 
 #include <cmath>
 
@@ -353,7 +354,7 @@ TEST_F(Throws, AThrowFlingsTheWeaponAtTheTargetOnTheThrownLayer) {
     EXPECT_FALSE(e.pd->JointArme->enabled());
     EXPECT_FALSE(e.pd->JointArme->connectedBody());
     EXPECT_EQ(e.pd->direction2, (Vec2{-1, 0}));
-    EXPECT_FLOAT_EQ(e.pd->speed, EnnemyDirection::kSpeedAfterThrow);
+    EXPECT_FLOAT_EQ(e.pd->speed, game::weaponHold::kSpeedAfterThrow);
     auto& body = *bat.getComponent<RigidBody>();
     EXPECT_FLOAT_EQ(body.mass(), 2);
     EXPECT_LT(body.velocity().x, -5) << "flung toward the player";

@@ -6,6 +6,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "game/combat/ColideResetJump.h"
+#include "game/weapons/bullet.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,7 @@ TEST(EffectZone, BulletBreaksABreakable) {
         s.zone.ImpactSound = ClipLibrary::builtIn().ref("break");
         s.zoneObject.transform().setPosition(Vec3{std::sqrt(c.d2), 0, 5}); // camera at 0, 0
         SceneObject& shot = s.scene().createObject("Balle");
-        addNamed<StandInBullet>(shot, "bullet");
+        shot.addComponent<game::bullet>();
         SceneObject& stone = s.scene().createObject("Caillou");
         s.touch(stone);
         EXPECT_TRUE(box.enabled()) << "only a bullet breaks it";
@@ -330,7 +331,7 @@ TEST(EffectZone, BulletBreaksABreakable) {
     auto& box = s.zoneObject.addComponent<BoxCollider>();
     s.zone.Destrictoble = true;
     SceneObject& shot = s.scene().createObject("Balle");
-    addNamed<StandInBullet>(shot, "bullet");
+    shot.addComponent<game::bullet>();
     s.touch(shot);
     EXPECT_FALSE(box.enabled());
 }

@@ -21,6 +21,7 @@ struct Autopilot::View {
     bool kickLit = false; // the kick button shows: not cooling down
     bool holds = false;   // something hangs from the hand
     bool firearm = false; // the shoot button is up
+    bool down = false;    // the fighter lies on the ground
     bool enemy = false;
     Vec2 enemyAt;
     bool weapon = false;
@@ -56,6 +57,9 @@ bool Autopilot::look(View& v) const {
     if (v.life < 0)
         return false;
     v.me = pd->object().transform().position().xy();
+    // Lying when the lower torso is turned well away from upright.
+    const float tilt = std::remainder(pd->object().transform().rotation(), 360.0f);
+    v.down = std::abs(tilt) > policy_.downTilt;
     v.mana = pd->ManaPoint;
     v.kickLit = pd->BoutonBas ? pd->BoutonBas->enabled() : pd->CooldownKick == 0;
     v.holds = pd->PosArme;
@@ -120,6 +124,7 @@ void Autopilot::act(const View& v, engine::Input& input) {
         // The controller steers by the stick on its next steps; the kick then goes that way.
         if (aimHeld_ >= p.aimFrames) {
             press(input, names::Kick);
+            still_ = 0;
             aimHeld_ = 0;
             lift_ = random_.range(0.0f, p.maxLift);
         }
@@ -138,10 +143,22 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = d.magnitude();
-    const bool canKick = v.kickLit && v.mana > 1 && dist < p.kickReach;
+    const bool kickReady = v.kickLit && v.mana > 1;
+    // A fighter on the ground dashes at the enemy to get back into the fight.
+    // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
+    if (std::abs(v.me.x - lastX_) > p.stuckMove) {
+        lastX_ = v.me.x;
+        still_ = 0;
+    } else {
+        ++still_;
+    }
+    const bool stuck = still_ > p.stuckFrames;
+    const bool canKick = kickReady && (dist < p.kickReach || v.down || stuck);
 
     if (canKick) {
-        windUpKick(d);
+        // In reach: at the enemy. Lying or caught: down and forward, so that the recoil
+        // throws the body up and on.
+        windUpKick(dist < p.kickReach ? d : Vec2{d.x > 0 ? 0.6f : -0.6f, -0.8f - lift_});
         return;
     }
     aimHeld_ = 0;

@@ -34,6 +34,8 @@ struct Options {
     TraceEvery traceEvery = TraceEvery::Frame;
     bool mute = false;
     bool showFps = false;
+    std::optional<int> difficulty; // 0..2, for runs that start outside the menu
+    bool autoplay = false;         // the autopilot plays the player
 };
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.

@@ -1,6 +1,7 @@
 #include "game/RegisterComponents.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/ColideResetJump.h"
 #include "game/combat/Explosion.h"
@@ -65,6 +66,8 @@ void registerComponents() {
     r.add<ColideResetJump>("ColideResetJump");
     r.add<PowerUpListe>("PowerUpListe");
     r.add<damPlus>("damPlus");
+    // ai
+    r.add<EnnemyDirection>("EnnemyDirection");
     // weapons
     r.add<arme>("arme");
     r.add<bullet>("bullet");

@@ -11,6 +11,7 @@
 #include "game/Layers.h"
 #include "game/Names.h"
 #include "game/SceneLookup.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Mana.h"
@@ -204,10 +205,10 @@ void ColideResetJump::Mutate() {
     engine::SceneObject& fighter = life->object();
     if (!life->Joueur) {
         life->MaxHp += 300;
-        if (engine::Component* ai = componentNamedInChildren(fighter, byName::EnnemyDirection)) {
-            setFieldByName(*ai, "ChanceAttack", 1.0f);
-            setFieldByName(*ai, "ReposFactor", 75);
-            setFieldByName(*ai, "BigUnit", true);
+        if (auto* ai = fighter.getComponentInChildren<EnnemyDirection>(true)) {
+            ai->ChanceAttack = 1;
+            ai->ReposFactor = 75;
+            ai->BigUnit = true;
         }
     }
     scaleBodies(fighter,

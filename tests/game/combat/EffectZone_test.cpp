@@ -2,6 +2,7 @@
 // player-only zones, kick refills, pick-up arming, grow twice and its reversal, mutation,
 // paralyse once within 3 s, and breaking by a bullet.
 #include "CombatScene.h"
+#include "game/ai/EnnemyDirection.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "game/combat/ColideResetJump.h"
@@ -233,17 +234,17 @@ TEST(EffectZone, MutationTurnsAnEnemyIntoAGiantButOnlyRescalesThePlayer) {
         ZoneScene s;
         s.zone.mutation = true;
         Fighter& f = player ? s.player : s.enemy;
-        auto& ai = addNamed<StandInAi>(*f.bout, "EnnemyDirection");
-        const ComponentType* aiType = ComponentRegistry::global().typeOf(ai);
+        auto& ai = f.bout->addComponent<game::EnnemyDirection>();
         s.build();
         const float life = f.life->MaxHp;
+        const float chance = ai.ChanceAttack;
+        const int cooldown = ai.ReposFactor;
         s.enter(f);
         EXPECT_FALSE(s.zoneObject.activeSelf()) << "the field is used up";
         EXPECT_FLOAT_EQ(f.life->MaxHp, player ? life : life + 300);
-        auto fieldOf = [&](const char* name) { return aiType->field(name)->in(ai); };
-        EXPECT_FLOAT_EQ(*static_cast<float*>(fieldOf("ChanceAttack")), player ? 0 : 1);
-        EXPECT_EQ(*static_cast<int*>(fieldOf("ReposFactor")), player ? 0 : 75);
-        EXPECT_EQ(*static_cast<bool*>(fieldOf("BigUnit")), !player);
+        EXPECT_FLOAT_EQ(ai.ChanceAttack, player ? chance : 1);
+        EXPECT_EQ(ai.ReposFactor, player ? cooldown : 75);
+        EXPECT_EQ(ai.BigUnit, !player);
         std::vector<RigidBody*> bodies;
         f.root->getComponentsInChildren(bodies, true);
         for (auto* b : bodies) {

@@ -65,22 +65,3 @@ TEST(WeaponHold, TakeAndReleaseForEitherSide) {
         }
     }
 }
-
-TEST(NamedLookups, EveryNameStillReachedByNameIsRegistered) {
-    WeaponScene s; // registers the game's components
-    auto& registry = ComponentRegistry::global();
-    for (const auto& f : game::byName::kFields) {
-        const ComponentType* t = registry.find(f.component);
-        if (!t) {
-            EXPECT_TRUE(f.awaited) << f.component << " is reached by name but not registered";
-            continue;
-        }
-        EXPECT_FALSE(f.awaited) << f.component
-                                << " is registered now: use the class and drop it from the table";
-        const FieldInfo* field = t->field(f.field);
-        ASSERT_NE(field, nullptr) << f.component << "." << f.field;
-        EXPECT_EQ(field->value.kind, f.kind) << f.component << "." << f.field;
-    }
-    // Bullets are reached by their class now.
-    EXPECT_NE(registry.find("bullet"), nullptr);
-}

@@ -2,6 +2,7 @@
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 
 #include "engine/physics/PhysicsSettings.h"
@@ -19,15 +20,42 @@ namespace app {
 
 namespace {
 
+// Gravity beyond a hundred times the Earth's flings every body out of the level in one
+// step, and far beyond it the solver's sums overflow. Reports each part out of range;
+// true when it reported one (the physics layer's own reading then adds nothing).
+bool checkGravityRange(const nlohmann::json& value, const std::string& file,
+                       engine::ContentErrors& errors) {
+    static const auto kRange = engine::FieldRange::finite(1000);
+    auto it = value.is_object() ? value.find("gravity") : value.end();
+    if (!value.is_object() || it == value.end() || !it->is_array())
+        return false;
+    bool reported = false;
+    for (std::size_t i = 0; i < it->size() && i < 2; ++i) {
+        const nlohmann::json& part = (*it)[i];
+        if (!part.is_number())
+            continue;
+        if (std::string why = engine::numberProblem(part, kRange); !why.empty()) {
+            errors.add({file, "/gravity/" + std::to_string(i), "", "gravity",
+                        why.append(i == 0 ? " for x" : " for y")});
+            reported = true;
+        }
+    }
+    return reported;
+}
+
 // Loads the folder with the physics layer's own reading of physics.json: its layer names
 // for content to use, and its problems among the others.
 bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& folder) {
     engine::FolderSource source(folder);
+    library.requireFile("physics.json",
+                        "the layer names, which layers collide, gravity and solver iterations");
     library.addFileCheck("physics.json", [](const nlohmann::json& value, const std::string& file,
                                             engine::ContentErrors& errors) {
+        bool gravityChecked = checkGravityRange(value, file, errors);
         auto result = engine::parsePhysicsSettings(value.dump(), file);
         for (auto& e : result.errors)
-            errors.add({file, e.pointer, "", "", e.reason});
+            if (!gravityChecked || e.pointer != "/gravity")
+                errors.add({file, e.pointer, "", "", e.reason});
     });
     return library.load(source);
 }

@@ -6,8 +6,8 @@ namespace engine {
 
 void FixedJoint::describe(FieldTable<FixedJoint>& t) {
     describeCommon(t);
-    t.field("frequency", &FixedJoint::frequency_, "spring, hertz; 0 is rigid")
-        .field("dampingRatio", &FixedJoint::dampingRatio_);
+    t.field("frequency", &FixedJoint::frequency_, FieldRange::nonNegative(1000))
+        .field("dampingRatio", &FixedJoint::dampingRatio_, FieldRange::nonNegative(100));
 }
 
 void FixedJoint::setSpring(float frequency, float dampingRatio) {

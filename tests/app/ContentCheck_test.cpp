@@ -159,6 +159,23 @@ TEST_F(ContentCheckTest, EachFaultIsRefusedWithFilePointerAndField) {
           "templates/pic.json:/root/components/1/fields/image: object 'Pic': "
           "SpriteRenderer.image: bad asset path \"/etc/x.png\": absolute paths are not allowed; "
           "write the path relative to the content folder"}},
+        {"a clip the sounds file does not have",
+         [](const fs::path& d) {
+             replace(d / "templates/weapons/bat.json", R"("colStickmanSound": "hit1")",
+                     R"("colStickmanSound": "hit9")");
+         },
+         {"templates/weapons/bat.json:/root/components/3/fields/colStickmanSound: object 'Batte': "
+          "arme.colStickmanSound: expected the name of a known audio clip, got the string "
+          "\"hit9\""}},
+        {"a broken sounds file",
+         [](const fs::path& d) {
+             replace(d / "sounds.json", R"("name": "kick",)", R"("name": "kick", "seed": -3,)");
+         },
+         {"sounds.json:/clips/4/seed: kick.seed: out of range: expected from 0 to 2147483647, got "
+          "the number -3"}},
+        {"no sounds file",
+         [](const fs::path& d) { fs::remove(d / "sounds.json"); },
+         {"sounds.json: the file is missing; it holds the game's sound effects"}},
         {"a NUL byte after a value",
          [](const fs::path& d) { write(d / "templates/nul.json", std::string("123\0", 4)); },
          {"templates/nul.json:1:4: the file holds a NUL byte (binary data?); content files are "

@@ -8,7 +8,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 namespace engine {
 
@@ -238,6 +241,9 @@ private:
     int findPath(const std::string& path, const std::vector<int>& candidates, int under,
                  std::string& why) const;
     void resolvePending();
+    // Indexes every object by its parent and name, for findPath; valid while no object is
+    // added (the references are resolved once the whole file is read).
+    void indexChildren();
     ContentValue* slotValue(const Slot& s);
     int findComponent(int node, const std::string& refText, const FieldValueInfo* info,
                       std::string& why);
@@ -247,6 +253,23 @@ private:
     std::vector<PendingRef> pending_;
     bool tooMany_ = false;
     bool quiet_ = false; // parseValue reports nothing (quickValue)
+
+    struct ChildKey {
+        int parent;
+        std::string_view name;
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildKeyHash {
+        std::size_t operator()(const ChildKey& k) const {
+            return std::hash<std::string_view>()(k.name) * 31 + static_cast<std::size_t>(k.parent);
+        }
+    };
+    struct ChildEntry {
+        int first; // the first object of that name under that parent, in document order
+        int count;
+    };
+    std::unordered_map<ChildKey, ChildEntry, ChildKeyHash> childIndex_;
+    static constexpr std::size_t kMaxSuggestionSiblings = 1000;
 
     bool outOfRange(const std::string& ptr, int node, const std::string& label,
                     const std::string& why) {
@@ -922,11 +945,20 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
         std::string_view step = std::string_view(path).substr(
             start, end == std::string::npos ? std::string::npos : end - start);
         int match = -1, count = 0;
-        for (int c : *level) {
-            if (doc_.nodes[c].name == step) {
-                if (match < 0)
-                    match = c;
-                ++count;
+        if (!childIndex_.empty()) {
+            // A file of many objects with many references would scan every sibling for
+            // every step of every reference.
+            if (auto it = childIndex_.find(ChildKey{found, step}); it != childIndex_.end()) {
+                match = it->second.first;
+                count = it->second.count;
+            }
+        } else {
+            for (int c : *level) {
+                if (doc_.nodes[c].name == step) {
+                    if (match < 0)
+                        match = c;
+                    ++count;
+                }
             }
         }
         if (count != 1) {
@@ -937,10 +969,14 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
                       std::string(step) + "' " + where;
                 return -1;
             }
-            std::vector<std::string> names;
-            for (int c : *level)
-                names.push_back(doc_.nodes[c].name);
-            std::string hint = closestName(std::string(step), names);
+            // A suggestion compares the name with every sibling: only among a few.
+            std::string hint;
+            if (level->size() <= kMaxSuggestionSiblings) {
+                std::vector<std::string> names;
+                for (int c : *level)
+                    names.push_back(doc_.nodes[c].name);
+                hint = closestName(std::string(step), names);
+            }
             why = "no object named '" + std::string(step) + "' " + where +
                   (hint.empty() ? "" : "; did you mean '" + hint + "'?");
             return -1;
@@ -950,6 +986,18 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
             return found;
         level = &doc_.nodes[found].children;
         start = end + 1;
+    }
+}
+
+void FileParser::indexChildren() {
+    childIndex_.clear();
+    childIndex_.reserve(doc_.nodes.size());
+    for (std::size_t i = 0; i < doc_.nodes.size(); ++i) {
+        const ContentNode& n = doc_.nodes[i];
+        auto [it, fresh] =
+            childIndex_.try_emplace(ChildKey{n.parent, n.name}, ChildEntry{static_cast<int>(i), 0});
+        ++it->second.count;
+        (void)fresh;
     }
 }
 
@@ -1011,6 +1059,8 @@ ContentValue* FileParser::slotValue(const Slot& s) {
 }
 
 void FileParser::resolvePending() {
+    if (!pending_.empty())
+        indexChildren();
     for (auto& p : pending_) {
         ContentValue* v = slotValue(p.slot);
         if (!v)
@@ -1052,6 +1102,7 @@ void FileParser::resolvePending() {
         v->ref.component = comp;
     }
     pending_.clear();
+    childIndex_.clear();
 }
 
 // ---- ContentLoader

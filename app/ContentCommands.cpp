@@ -2,6 +2,8 @@
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 
 #include "engine/physics/PhysicsSettings.h"
@@ -19,28 +21,84 @@ namespace app {
 
 namespace {
 
+// Gravity beyond a hundred times the Earth's flings every body out of the level in one
+// step, and far beyond it the solver's sums overflow. Reports each part out of range;
+// true when it reported one (the physics layer's own reading then adds nothing).
+bool checkGravityRange(const nlohmann::json& value, const std::string& file,
+                       engine::ContentErrors& errors) {
+    static const auto kRange = engine::FieldRange::finite(1000);
+    auto it = value.is_object() ? value.find("gravity") : value.end();
+    if (!value.is_object() || it == value.end() || !it->is_array())
+        return false;
+    bool reported = false;
+    for (std::size_t i = 0; i < it->size() && i < 2; ++i) {
+        const nlohmann::json& part = (*it)[i];
+        if (!part.is_number())
+            continue;
+        if (std::string why = engine::numberProblem(part, kRange); !why.empty()) {
+            errors.add({file, "/gravity/" + std::to_string(i), "", "gravity",
+                        why.append(i == 0 ? " for x" : " for y")});
+            reported = true;
+        }
+    }
+    return reported;
+}
+
 // Loads the folder with the physics layer's own reading of physics.json: its layer names
 // for content to use, and its problems among the others.
 bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& folder) {
     engine::FolderSource source(folder);
+    library.requireFile("physics.json",
+                        "the layer names, which layers collide, gravity and solver iterations");
     library.addFileCheck("physics.json", [](const nlohmann::json& value, const std::string& file,
                                             engine::ContentErrors& errors) {
+        bool gravityChecked = checkGravityRange(value, file, errors);
         auto result = engine::parsePhysicsSettings(value.dump(), file);
         for (auto& e : result.errors)
-            errors.add({file, e.pointer, "", "", e.reason});
+            if (!gravityChecked || e.pointer != "/gravity")
+                errors.add({file, e.pointer, "", "", e.reason});
     });
+    library.requireFile(engine::kSoundsFile, "the game's sound effects");
+    library.addFileCheck(
+        engine::kSoundsFile,
+        [](const nlohmann::json& value, const std::string& file, engine::ContentErrors& errors) {
+            engine::readSounds(value, file, errors);
+        });
     return library.load(source);
 }
 
-// Content names its clips from the game's built-in sound effects; a name outside them is a
-// content error rather than a silent sound.
-class BuiltInClips : public engine::ClipResolver {
+// Content names its clips from the sounds file; a name outside them is a content error
+// rather than a silent sound. While the sounds file itself has problems (reported with the
+// rest) its names are not known, and clip names are not checked.
+class SoundFileClips : public engine::ClipResolver {
 public:
+    explicit SoundFileClips(bool known) : known_(known) {}
     const engine::AudioClip* resolve(std::string_view name) const override {
         return engine::ClipLibrary::builtIn().find(name);
     }
-    bool complete() const override { return true; }
+    bool complete() const override { return known_; }
+
+private:
+    bool known_;
 };
+
+// Synthesizes the folder's sound effects into the game's clip library; false when the
+// sounds file is missing or has problems (the game then stays silent, and the check
+// reports why).
+bool loadSounds(const std::filesystem::path& folder) {
+    engine::FolderSource source(folder);
+    std::string why;
+    auto text = source.read(engine::kSoundsFile, why);
+    if (!text)
+        return false;
+    engine::ContentErrors ignored; // reported when the file itself is checked
+    auto value = engine::parseContentJson(*text, engine::kSoundsFile, ignored);
+    auto sounds = value ? engine::readSounds(*value, engine::kSoundsFile, ignored) : std::nullopt;
+    if (!sounds)
+        return false;
+    engine::ClipLibrary::builtIn().setSounds(*sounds);
+    return true;
+}
 
 // The folder's physics settings, when physics.json reads; its problems are reported with
 // the rest of the content.
@@ -52,10 +110,11 @@ std::optional<engine::PhysicsSettings> physicsSettingsOf(const std::filesystem::
     return std::nullopt;
 }
 
-engine::ContentOptions optionsFor(const std::optional<engine::PhysicsSettings>& physics) {
-    static const BuiltInClips clips;
+engine::ContentOptions optionsFor(const std::optional<engine::PhysicsSettings>& physics,
+                                  bool soundsKnown) {
+    static const SoundFileClips known(true), unknown(false);
     engine::ContentOptions options;
-    options.clips = &clips;
+    options.clips = soundsKnown ? &known : &unknown;
     if (physics)
         options.layerNames.assign(physics->layerNames.begin(), physics->layerNames.end());
     return options;
@@ -79,7 +138,8 @@ std::filesystem::path contentFolder(const Options& options) {
 int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
     std::filesystem::path folder = contentFolder(options);
     engine::Engine engine;
-    engine::ContentLibrary library(engine, optionsFor(physicsSettingsOf(folder)));
+    engine::ContentLibrary library(engine,
+                                   optionsFor(physicsSettingsOf(folder), loadSounds(folder)));
     if (!loadFolder(library, folder)) {
         printProblems(library, folder, err);
         return 1;
@@ -93,7 +153,8 @@ std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, cons
                                                     std::FILE* err) {
     std::filesystem::path folder = contentFolder(options);
     const auto physics = physicsSettingsOf(folder);
-    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(physics));
+    bool sounds = loadSounds(folder);
+    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(physics, sounds));
     if (!loadFolder(*library, folder)) {
         printProblems(*library, folder, err);
         return nullptr;

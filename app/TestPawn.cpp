@@ -12,12 +12,12 @@ namespace app {
 using namespace engine;
 
 void TestPawn::describe(FieldTable<TestPawn>& t) {
-    t.field("speed", &TestPawn::speed, "world units per second")
+    t.field("speed", &TestPawn::speed, FieldRange::nonNegative(limits::kSpeed))
         .field("joystick", &TestPawn::joystick)
-        .field("hits", &TestPawn::hits)
-        .field("kicks", &TestPawn::kicks)
-        .field("shots", &TestPawn::shots)
-        .field("misses", &TestPawn::misses);
+        .field("hits", &TestPawn::hits, FieldRange::count(limits::kSteps))
+        .field("kicks", &TestPawn::kicks, FieldRange::count(limits::kSteps))
+        .field("shots", &TestPawn::shots, FieldRange::count(limits::kSteps))
+        .field("misses", &TestPawn::misses, FieldRange::count(limits::kSteps));
 }
 
 void TestPawn::onPhysicsStep() {

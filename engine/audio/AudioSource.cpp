@@ -7,8 +7,8 @@ namespace engine {
 
 void AudioSource::describe(FieldTable<AudioSource>& t) {
     t.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume, "0..1")
-        .field("pitch", &AudioSource::pitch, "1 = as recorded")
+        .field("volume", &AudioSource::volume, FieldRange::between(0, 1))
+        .field("pitch", &AudioSource::pitch, FieldRange::between(0.1, 10), "1 = as recorded")
         .field("loop", &AudioSource::loop)
         .field("playOnEnable", &AudioSource::playOnEnable)
         .field("mute", &AudioSource::mute);

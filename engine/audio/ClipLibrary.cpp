@@ -1,228 +1,186 @@
 #include "engine/audio/ClipLibrary.h"
 
-#include "engine/audio/SoundSynth.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/JsonReader.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#ifndef RB_SOUNDS_FILE
+#define RB_SOUNDS_FILE "content/sounds.json"
+#endif
 
 namespace engine {
 
 namespace {
 
-void addGameSounds(ClipLibrary& lib) {
-    std::uint32_t seed = 1;
-    auto make = [&](const std::string& name, const SoundParams& p) {
-        lib.add(synthesize(name, p, seed++));
-    };
+using json = nlohmann::json;
 
-    // Body hits: a low noisy thump, a little different each.
-    for (int i = 0; i < 4; ++i) {
-        SoundParams p;
-        p.wave = Waveform::Noise;
-        p.attack = 0.001f;
-        p.sustain = 0.02f + 0.01f * i;
-        p.decay = 0.12f + 0.03f * i;
-        p.punch = 0.5f;
-        p.startFrequency = 900.0f - 120.0f * i;
-        p.endFrequency = 120;
-        p.lowPass = 1800.0f - 250.0f * i;
-        p.volume = 0.9f;
-        make("hit" + std::to_string(i + 1), p);
-    }
-    {
-        SoundParams p; // kick: a punchy sine drop with a noisy attack
-        p.wave = Waveform::Sine;
-        p.attack = 0.001f;
-        p.sustain = 0.04f;
-        p.decay = 0.2f;
-        p.punch = 0.7f;
-        p.startFrequency = 220;
-        p.endFrequency = 45;
-        p.noiseMix = 0.25f;
-        p.lowPass = 2500;
-        p.volume = 1;
-        make("kick", p);
-    }
-    for (int i = 0; i < 5; ++i) {
-        SoundParams p; // swings: filtered noise that rises and falls
-        p.wave = Waveform::Noise;
-        p.attack = 0.05f + 0.01f * i;
-        p.sustain = 0.04f;
-        p.decay = 0.14f + 0.02f * i;
-        p.startFrequency = 2500.0f + 300.0f * i;
-        p.endFrequency = 900;
-        p.lowPass = 1400.0f + 200.0f * i;
-        p.highPass = 250;
-        p.volume = 0.6f;
-        make("woosh" + std::to_string(i + 1), p);
-    }
-    for (int i = 0; i < 3; ++i) {
-        SoundParams p; // shots: a sharp noise crack falling in pitch
-        p.wave = Waveform::Noise;
-        p.attack = 0.0005f;
-        p.sustain = 0.03f;
-        p.decay = 0.22f + 0.05f * i;
-        p.punch = 0.8f;
-        p.startFrequency = 6000.0f - 1000.0f * i;
-        p.endFrequency = 300;
-        p.lowPass = 6000;
-        p.volume = 1;
-        make("shot" + std::to_string(i + 1), p);
-    }
-    {
-        SoundParams p; // empty magazine: a dry click
-        p.wave = Waveform::Square;
-        p.attack = 0.0005f;
-        p.sustain = 0.005f;
-        p.decay = 0.03f;
-        p.startFrequency = 1800;
-        p.endFrequency = 900;
-        p.highPass = 800;
-        p.volume = 0.5f;
-        make("empty", p);
-    }
-    for (int i = 0; i < 3; ++i) {
-        SoundParams p; // blades clashing: a bright ringing square with vibrato
-        p.wave = Waveform::Square;
-        p.dutyCycle = 0.3f;
-        p.attack = 0.001f;
-        p.sustain = 0.03f;
-        p.decay = 0.3f + 0.05f * i;
-        p.punch = 0.6f;
-        p.startFrequency = 1500.0f + 250.0f * i;
-        p.endFrequency = 1300.0f + 200.0f * i;
-        p.vibratoDepth = 0.03f;
-        p.vibratoRate = 35;
-        p.noiseMix = 0.2f;
-        p.highPass = 600;
-        p.volume = 0.45f;
-        make("clash" + std::to_string(i + 1), p);
-    }
-    for (int i = 0; i < 3; ++i) {
-        SoundParams p; // footsteps: short soft thuds
-        p.wave = Waveform::Noise;
-        p.attack = 0.002f;
-        p.sustain = 0.01f;
-        p.decay = 0.06f;
-        p.startFrequency = 500.0f + 80.0f * i;
-        p.endFrequency = 200;
-        p.lowPass = 900;
-        p.volume = 0.5f;
-        make("step" + std::to_string(i + 1), p);
-    }
-    for (int i = 0; i < 3; ++i) {
-        SoundParams p; // death cries: a falling saw voice with vibrato
-        p.wave = Waveform::Saw;
-        p.attack = 0.02f;
-        p.sustain = 0.2f + 0.05f * i;
-        p.decay = 0.35f;
-        p.startFrequency = 520.0f - 60.0f * i;
-        p.endFrequency = 140.0f - 20.0f * i;
-        p.vibratoDepth = 0.06f;
-        p.vibratoRate = 7.0f + i;
-        p.lowPass = 1600;
-        p.volume = 0.55f;
-        make("death" + std::to_string(i + 1), p);
-    }
-    {
-        SoundParams p; // pick-up: a rising chirp
-        p.wave = Waveform::Square;
-        p.attack = 0.002f;
-        p.sustain = 0.08f;
-        p.decay = 0.12f;
-        p.startFrequency = 600;
-        p.endFrequency = 1600;
-        p.volume = 0.4f;
-        make("pickup", p);
-    }
-    {
-        SoundParams p; // heal: a soft rising sine
-        p.wave = Waveform::Sine;
-        p.attack = 0.03f;
-        p.sustain = 0.15f;
-        p.decay = 0.25f;
-        p.startFrequency = 440;
-        p.endFrequency = 880;
-        p.vibratoDepth = 0.02f;
-        p.vibratoRate = 12;
-        p.volume = 0.5f;
-        make("heal", p);
-    }
-    {
-        SoundParams p; // shrinking back: a falling triangle
-        p.wave = Waveform::Triangle;
-        p.attack = 0.01f;
-        p.sustain = 0.15f;
-        p.decay = 0.2f;
-        p.startFrequency = 900;
-        p.endFrequency = 200;
-        p.volume = 0.5f;
-        make("shrink", p);
-    }
-    {
-        SoundParams p; // breaking: a long crunchy noise
-        p.wave = Waveform::Noise;
-        p.attack = 0.001f;
-        p.sustain = 0.08f;
-        p.decay = 0.35f;
-        p.punch = 0.5f;
-        p.startFrequency = 3000;
-        p.endFrequency = 400;
-        p.lowPass = 3000;
-        p.volume = 0.8f;
-        make("break", p);
-    }
-    {
-        SoundParams p; // interface click
-        p.wave = Waveform::Square;
-        p.attack = 0.0005f;
-        p.sustain = 0.01f;
-        p.decay = 0.02f;
-        p.startFrequency = 1200;
-        p.endFrequency = 1200;
-        p.lowPass = 5000;
-        p.volume = 0.35f;
-        make("click", p);
-    }
-    {
-        SoundParams p; // elevator: a low hum that rises, with a soft ding at the end
-        p.wave = Waveform::Triangle;
-        p.attack = 0.1f;
-        p.sustain = 0.9f;
-        p.decay = 0.4f;
-        p.startFrequency = 90;
-        p.endFrequency = 160;
-        p.vibratoDepth = 0.01f;
-        p.vibratoRate = 5;
-        p.noiseMix = 0.05f;
-        p.lowPass = 800;
-        p.volume = 0.6f;
-        make("elevator", p);
-    }
-    {
-        SoundParams p; // electric: a buzzing saw repeating its slide
-        p.wave = Waveform::Saw;
-        p.attack = 0.005f;
-        p.sustain = 0.45f;
-        p.decay = 0.15f;
-        p.startFrequency = 140;
-        p.endFrequency = 90;
-        p.repeatEvery = 0.05f;
-        p.noiseMix = 0.3f;
-        p.highPass = 120;
-        p.volume = 0.55f;
-        make("electric", p);
-    }
+// The parameters a sounds file may set, with the values the synthesizer works with.
+struct Param {
+    const char* name;
+    float SoundParams::*member;
+    FieldRange range;
+};
+// Hearing ends near 20 kHz; every clip is rendered at 22 050 Hz or more.
+constexpr double kMaxHz = 20000;
+const Param kParams[] = {
+    {"attack", &SoundParams::attack, FieldRange::nonNegative(10)},
+    {"sustain", &SoundParams::sustain, FieldRange::nonNegative(10)},
+    {"decay", &SoundParams::decay, FieldRange::nonNegative(10)},
+    {"punch", &SoundParams::punch, FieldRange::between(0, 1)},
+    {"startFrequency", &SoundParams::startFrequency, FieldRange::between(1, kMaxHz)},
+    {"endFrequency", &SoundParams::endFrequency, FieldRange::between(1, kMaxHz)},
+    {"vibratoDepth", &SoundParams::vibratoDepth, FieldRange::between(0, 1)},
+    {"vibratoRate", &SoundParams::vibratoRate, FieldRange::nonNegative(1000)},
+    {"dutyCycle", &SoundParams::dutyCycle, FieldRange::between(0, 1)},
+    {"noiseMix", &SoundParams::noiseMix, FieldRange::between(0, 1)},
+    {"lowPass", &SoundParams::lowPass, FieldRange::nonNegative(kMaxHz)},
+    {"highPass", &SoundParams::highPass, FieldRange::nonNegative(kMaxHz)},
+    {"volume", &SoundParams::volume, FieldRange::between(0, 1)},
+    {"repeatEvery", &SoundParams::repeatEvery, FieldRange::nonNegative(10)},
+};
+const char* const kWaves[] = {"square", "saw", "sine", "triangle", "noise"};
+// The synthesizer cuts clips here; a longer one is a slip in the numbers.
+constexpr double kMaxSeconds = 10;
+
+std::string describeJson(const json& j) {
+    if (j.is_string())
+        return "the string " + j.dump();
+    if (j.is_number())
+        return "the number " + j.dump();
+    if (j.is_array())
+        return "an array";
+    if (j.is_object())
+        return "an object";
+    return j.dump();
 }
 
 } // namespace
 
+std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::string& file,
+                                                 ContentErrors& errors) {
+    std::size_t before = errors.size();
+    auto fail = [&](std::string pointer, std::string field, std::string message) {
+        errors.add({file, std::move(pointer), "", std::move(field), std::move(message)});
+    };
+    std::vector<SoundSpec> out;
+    if (!value.is_object()) {
+        fail("", "", "expected an object {\"clips\": [...]}, got " + describeJson(value));
+        return std::nullopt;
+    }
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (it.key() != "clips" && it.key() != "note")
+            fail("/" + pointerToken(it.key()), "",
+                 "unknown key \"" + it.key() + "\"; expected \"clips\" or \"note\"");
+    auto clips = value.find("clips");
+    if (clips == value.end() || !clips->is_array()) {
+        fail(clips == value.end() ? "" : "/clips", "",
+             "a sounds file needs \"clips\": the array of its clips");
+        return std::nullopt;
+    }
+    std::vector<std::string> keys = {"name", "note", "wave", "seed"};
+    for (const Param& p : kParams)
+        keys.push_back(p.name);
+    for (std::size_t i = 0; i < clips->size(); ++i) {
+        const json& c = (*clips)[i];
+        std::string ptr = "/clips/" + std::to_string(i);
+        if (!c.is_object()) {
+            fail(ptr, "", "expected a clip {\"name\": ..., \"wave\": ...}, got " + describeJson(c));
+            continue;
+        }
+        SoundSpec spec;
+        spec.seed = static_cast<std::uint32_t>(i + 1);
+        auto name = c.find("name");
+        if (name == c.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+            fail(ptr + "/name", "name", "every clip needs a \"name\", the one content uses");
+        } else {
+            spec.name = name->get<std::string>();
+            for (const SoundSpec& earlier : out)
+                if (earlier.name == spec.name)
+                    fail(ptr + "/name", "name",
+                         "the clip name \"" + spec.name + "\" is also used by an earlier clip");
+        }
+        std::string label = spec.name.empty() ? std::string("clip") : spec.name;
+        for (auto k = c.begin(); k != c.end(); ++k) {
+            const std::string& key = k.key();
+            std::string kp = ptr + "/" + pointerToken(key);
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                std::string hint = closestName(key, keys);
+                fail(kp, label + "." + key,
+                     "unknown clip parameter" +
+                         (hint.empty() ? "" : "; did you mean \"" + hint + "\"?"));
+                continue;
+            }
+            if (key == "wave") {
+                auto w = std::find_if(std::begin(kWaves), std::end(kWaves), [&](const char* n) {
+                    return k->is_string() && k->get_ref<const std::string&>() == n;
+                });
+                if (w == std::end(kWaves))
+                    fail(kp, label + ".wave",
+                         "expected one of 'square', 'saw', 'sine', 'triangle', 'noise', got " +
+                             describeJson(*k));
+                else
+                    spec.params.wave = static_cast<Waveform>(w - std::begin(kWaves));
+            } else if (key == "seed") {
+                static const FieldRange kSeeds = FieldRange::count(2147483647);
+                if (!k->is_number_integer())
+                    fail(kp, label + ".seed", "expected a whole number, got " + describeJson(*k));
+                else if (std::string why = numberProblem(*k, kSeeds); !why.empty())
+                    fail(kp, label + ".seed", why);
+                else
+                    spec.seed = static_cast<std::uint32_t>(k->get<std::int64_t>());
+            } else if (key != "name" && key != "note") {
+                const Param& p = *std::find_if(std::begin(kParams), std::end(kParams),
+                                               [&](const Param& q) { return key == q.name; });
+                if (!k->is_number())
+                    fail(kp, label + "." + key, "expected a number, got " + describeJson(*k));
+                else if (std::string why = numberProblem(*k, p.range); !why.empty())
+                    fail(kp, label + "." + key, why);
+                else
+                    spec.params.*p.member = static_cast<float>(k->get<double>());
+            }
+        }
+        const SoundParams& sp = spec.params;
+        if (double length = double(sp.attack) + sp.sustain + sp.decay; length > kMaxSeconds) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.2f", length);
+            fail(ptr, label,
+                 std::string("the clip lasts ") + seconds +
+                     " s (attack + sustain + decay); sound effects last at most 10 s");
+        }
+        out.push_back(std::move(spec));
+    }
+    if (errors.size() != before)
+        return std::nullopt;
+    return out;
+}
+
 ClipLibrary& ClipLibrary::builtIn() {
     static ClipLibrary* lib = [] {
         auto* l = new ClipLibrary; // lives for the process: clip pointers sit in components
-        addGameSounds(*l);
+        std::ifstream in(RB_SOUNDS_FILE, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ContentErrors ignored; // the content checker reports the file's problems
+        if (auto value = parseContentJson(text.str(), kSoundsFile, ignored))
+            if (auto sounds = readSounds(*value, kSoundsFile, ignored))
+                l->setSounds(*sounds);
         return l;
     }();
     return *lib;
+}
+
+void ClipLibrary::setSounds(const std::vector<SoundSpec>& sounds) {
+    live_.clear();
+    for (const SoundSpec& s : sounds)
+        add(synthesize(s.name, s.params, s.seed));
 }
 
 const AudioClip* ClipLibrary::add(AudioClip clip) {

@@ -1,23 +1,54 @@
-// Every clip the game can name, looked up by name. The built-in library holds the game's
-// sound effects, synthesized once at first use; content resolves its clip references here.
+// Every clip the game can name, looked up by name. The game's sound effects are data: the
+// sounds file (content/sounds.json) lists each clip's synthesizer parameters, and the
+// library synthesizes them at start-up; content resolves its clip references here.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SoundSynth.h"
 #include "engine/core/Assets.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
+class ContentErrors;
+
+// The sounds file, relative to the content folder.
+inline constexpr const char* kSoundsFile = "sounds.json";
+
+// One clip of a sounds file: its name, how to synthesize it and the seed of its noise.
+struct SoundSpec {
+    std::string name;
+    SoundParams params;
+    std::uint32_t seed = 1;
+};
+
+// Reads the value of a sounds file:
+//   {"clips": [{"name": "hit1", "wave": "noise", "attack": 0.001, ...}, ...]}
+// Parameters left out keep SoundParams' defaults; a clip's seed is its place in the list
+// (from 1) unless it sets "seed". Every problem goes to `errors` under `file`, with its
+// pointer and field; the clips come back only when there is none.
+std::optional<std::vector<SoundSpec>> readSounds(const nlohmann::json& value,
+                                                 const std::string& file, ContentErrors& errors);
+
 class ClipLibrary {
 public:
-    // The game's sound effects: "hit1".."hit4", "kick", "woosh1".."woosh5", "shot1".."shot3",
-    // "empty", "clash1".."clash3", "step1".."step3", "death1".."death3", "pickup", "heal",
-    // "shrink", "break", "click", "elevator", "electric". Made on first call.
+    // The game's sound effects. At first use they are made from the sounds file of the
+    // source tree's content folder (tests and tools run on it); the game replaces them with
+    // its own content folder's file at start-up (setSounds). Empty when that file is
+    // missing or broken: the game then runs silent.
     static ClipLibrary& builtIn();
+
+    // Synthesizes `sounds` and makes them the library's clips, in place of all it held.
+    // Pointers to earlier clips stay valid (components may still hold them).
+    void setSounds(const std::vector<SoundSpec>& sounds);
 
     // Adds (or replaces, by name) a clip; the returned pointer stays valid for the
     // library's life, and a replaced clip's old pointer stays valid too.

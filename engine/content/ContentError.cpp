@@ -2,10 +2,64 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace engine {
 
+std::string printable(std::string_view raw) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(raw.size());
+    auto hex = [&](unsigned char c) {
+        out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
+    };
+    for (std::size_t i = 0; i < raw.size();) {
+        auto c = static_cast<unsigned char>(raw[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\t' || c == '\r') {
+            out.append(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r");
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence stays (names may be French), unless it is a C1
+        // control or an invisible mark that would hide in a terminal.
+        std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+        std::uint32_t cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        bool ok = n > 0 && i + n <= raw.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            auto d = static_cast<unsigned char>(raw[i + k]);
+            ok = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        bool overlong = (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+        bool invisible = cp < 0xA0 || cp == 0xFEFF || (cp >= 0x200B && cp <= 0x200F) ||
+                         cp == 0x2028 || cp == 0x2029;
+        if (ok && !overlong && !surrogate && !invisible) {
+            out.append(raw.substr(i, n));
+            i += n;
+            continue;
+        }
+        std::size_t bad = ok && !overlong && !surrogate ? n : 1;
+        for (std::size_t k = 0; k < bad; ++k)
+            hex(static_cast<unsigned char>(raw[i + k]));
+        i += bad;
+    }
+    return out;
+}
+
 std::string ContentError::text() const {
+    return printable(rawText());
+}
+
+std::string ContentError::rawText() const {
     // Built with append: GCC 12 at -O3 warns falsely about "literal" + std::string here.
     std::string s = file;
     if (line > 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -16,8 +17,11 @@ struct ContentError {
     int line = 0;           // for malformed JSON only
     int column = 0;
 
-    // "file:pointer: object 'A/B': Type.field: message" (or "file:line:column: ...").
+    // "file:pointer: object 'A/B': Type.field: message" (or "file:line:column: ..."), safe
+    // to print: bytes of a broken file that are not printable text show as \xNN, \n, \t.
     std::string text() const;
+    // The same with every byte as it came.
+    std::string rawText() const;
 };
 
 class ContentErrors {
@@ -35,6 +39,10 @@ public:
 private:
     std::vector<ContentError> list_;
 };
+
+// `raw` with control characters, invisible marks and bytes that are not well-formed UTF-8
+// written as \n, \t, \r or \xNN, so that printing it cannot garble or drive a terminal.
+std::string printable(std::string_view raw);
 
 // JSON pointer token escaping ("~" -> "~0", "/" -> "~1").
 std::string pointerToken(const std::string& key);

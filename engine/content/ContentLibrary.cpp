@@ -93,6 +93,10 @@ void ContentLibrary::addFileCheck(std::string path, FileCheck check) {
     fileChecks_[std::move(path)] = std::move(check);
 }
 
+void ContentLibrary::requireFile(std::string path, std::string what) {
+    requiredFiles_[std::move(path)] = std::move(what);
+}
+
 void ContentLibrary::readLayerNames(const ContentSource& source) {
     if (!options_.layerNames.empty())
         return;
@@ -123,6 +127,12 @@ bool ContentLibrary::load(const ContentSource& source) {
         e.message = colon == std::string::npos ? p : p.substr(colon + 2);
         errors_.add(std::move(e));
     }
+    bool anyContent = std::any_of(files.begin(), files.end(), [](const std::string& f) {
+        return contentFileKind(f) != ContentFileKind::Other;
+    });
+    for (auto& [path, what] : requiredFiles_)
+        if (anyContent && !std::binary_search(files.begin(), files.end(), path))
+            errors_.add({path, "", "", "", "the file is missing; it holds " + what});
     ContentLoader loader(source, options_, errors_);
     for (const std::string& path : files) {
         ContentFileKind kind = contentFileKind(path);

@@ -48,6 +48,10 @@ public:
     // A check for a JSON file outside templates/, levels/ and scenes/; such files are
     // otherwise only checked to be well-formed JSON. Set before load().
     void addFileCheck(std::string path, FileCheck check);
+    // A file that content with any template or scene cannot do without (physics.json: the
+    // layer names and the collision matrix); load() reports it missing, saying `what` it
+    // holds. A folder without templates and scenes needs nothing. Set before load().
+    void requireFile(std::string path, std::string what);
 
     // Loads every file of the source (replacing what was loaded before). Returns false when
     // any file has a problem; errors() lists them all. Files without problems, and only
@@ -91,6 +95,7 @@ private:
     ContentOptions options_;
     std::unique_ptr<Scene> templates_;
     std::map<std::string, FileCheck> fileChecks_;
+    std::map<std::string, std::string> requiredFiles_;
     std::map<std::string, std::unique_ptr<ContentDocument>> docs_;
     std::map<std::string, Built, std::less<>> builtTemplates_;
     std::vector<SceneEntry> scenes_;

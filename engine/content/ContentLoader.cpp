@@ -8,7 +8,10 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 namespace engine {
 
@@ -100,6 +103,13 @@ bool asInt(const json& j, int& out) {
     return false;
 }
 
+bool isWhole(const json& j) {
+    if (j.is_number_integer())
+        return true;
+    double d = j.get<double>();
+    return std::isfinite(d) && d == std::floor(d);
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -151,6 +161,19 @@ void offsetRefs(ContentValue& v, int offset) {
 }
 
 } // namespace
+
+std::string numberProblem(const nlohmann::json& value, const FieldRange& range) {
+    double d = value.get<double>();
+    if (std::isfinite(d) && std::fabs(d) <= FLT_MAX && range.contains(d))
+        return {};
+    return "out of range: expected " + range.text() + ", got the number " + value.dump();
+}
+
+std::string checkAssetPath(std::string_view path) {
+    if (path.find(':') != std::string_view::npos)
+        return "asset paths cannot hold ':'";
+    return checkContentPath(path);
+}
 
 // Parses one file into its document.
 class FileParser {
@@ -218,6 +241,9 @@ private:
     int findPath(const std::string& path, const std::vector<int>& candidates, int under,
                  std::string& why) const;
     void resolvePending();
+    // Indexes every object by its parent and name, for findPath; valid while no object is
+    // added (the references are resolved once the whole file is read).
+    void indexChildren();
     ContentValue* slotValue(const Slot& s);
     int findComponent(int node, const std::string& refText, const FieldValueInfo* info,
                       std::string& why);
@@ -227,6 +253,30 @@ private:
     std::vector<PendingRef> pending_;
     bool tooMany_ = false;
     bool quiet_ = false; // parseValue reports nothing (quickValue)
+
+    struct ChildKey {
+        int parent;
+        std::string_view name;
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildKeyHash {
+        std::size_t operator()(const ChildKey& k) const {
+            return std::hash<std::string_view>()(k.name) * 31 + static_cast<std::size_t>(k.parent);
+        }
+    };
+    struct ChildEntry {
+        int first; // the first object of that name under that parent, in document order
+        int count;
+    };
+    std::unordered_map<ChildKey, ChildEntry, ChildKeyHash> childIndex_;
+    static constexpr std::size_t kMaxSuggestionSiblings = 1000;
+
+    bool outOfRange(const std::string& ptr, int node, const std::string& label,
+                    const std::string& why) {
+        if (!quiet_)
+            error(ptr, node, label, why);
+        return false;
+    }
 };
 
 void FileParser::run() {
@@ -337,17 +387,41 @@ int FileParser::parseNode(const json& j, const std::string& ptr, int parent) {
 }
 
 void FileParser::parseProperties(const json& j, const std::string& ptr, int node) {
-    auto vec = [&](const char* key, Vec3& out, float defaultZ) {
+    // A scale part of 0 collapses the object's colliders to nothing (Box2D refuses them) and
+    // makes its transform impossible to invert; a negative part mirrors.
+    static const FieldRange kPositionRange = FieldRange::finite(limits::kDistance);
+    auto vec = [&](const char* key, Vec3& out, float defaultZ, bool scale) {
         auto it = j.find(key);
         if (it == j.end())
             return;
-        float x = 0, y = 0, z = defaultZ;
-        bool ok = it->is_array() && (it->size() == 2 || it->size() == 3) && asFloat((*it)[0], x) &&
-                  asFloat((*it)[1], y) && (it->size() == 2 || asFloat((*it)[2], z));
-        if (!ok)
+        float xyz[3] = {0, 0, defaultZ};
+        bool ok = it->is_array() && (it->size() == 2 || it->size() == 3) &&
+                  std::all_of(it->begin(), it->end(), [](const json& p) { return p.is_number(); });
+        if (!ok) {
             error(ptr + "/" + key, node, key, "expected [x, y] or [x, y, z], got " + describe(*it));
-        else
-            out = Vec3(x, y, z);
+            return;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const json& part = (*it)[i];
+            std::string why;
+            if (scale) {
+                double d = part.get<double>();
+                if (std::fabs(d) < 1 / limits::kScale || !std::isfinite(d) ||
+                    std::fabs(d) > limits::kScale)
+                    why = "out of range: expected a size " +
+                          FieldRange::between(1 / limits::kScale, limits::kScale).text() +
+                          " (negative mirrors), got the number " + part.dump();
+            } else {
+                why = numberProblem(part, kPositionRange);
+            }
+            if (!why.empty()) {
+                error(ptr + "/" + key + "/" + std::to_string(i), node, key,
+                      why.append(" for ").append(1, "xyz"[i]));
+                return;
+            }
+            xyz[i] = static_cast<float>(part.get<double>());
+        }
+        out = Vec3(xyz[0], xyz[1], xyz[2]);
     };
     ContentNode& n = doc_.nodes[node];
     if (auto it = j.find("name"); it != j.end()) {
@@ -396,12 +470,17 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
         else
             n.active = it->get<bool>();
     }
-    vec("position", n.position, 0);
-    vec("scale", n.scale, 1);
+    vec("position", n.position, 0, false);
+    vec("scale", n.scale, 1, true);
     if (auto it = j.find("rotation"); it != j.end()) {
-        if (!asFloat(*it, n.rotation))
+        static const FieldRange kRotationRange = FieldRange::finite(limits::kAngle);
+        if (!it->is_number())
             error(ptr + "/rotation", node, "rotation",
                   "expected an angle in degrees, got " + describe(*it));
+        else if (std::string why = numberProblem(*it, kRotationRange); !why.empty())
+            error(ptr + "/rotation", node, "rotation", why);
+        else
+            n.rotation = static_cast<float>(it->get<double>());
     }
 }
 
@@ -566,22 +645,34 @@ bool FileParser::parseValue(const FieldValueInfo& info, const json& j, const std
         out.b = j.get<bool>();
         return true;
     case FieldKind::Int:
-        if (!asInt(j, out.i))
+        if (!j.is_number() || !isWhole(j))
             return fail("a whole number (int)");
+        if (std::string why = numberProblem(j, info.range); !why.empty())
+            return outOfRange(ptr, node, label, why);
+        asInt(j, out.i);
         return true;
     case FieldKind::Float:
-        if (!asFloat(j, out.f))
+        if (!j.is_number())
             return fail("a number (float)");
+        if (std::string why = numberProblem(j, info.range); !why.empty())
+            return outOfRange(ptr, node, label, why);
+        out.f = static_cast<float>(j.get<double>());
         return true;
     case FieldKind::Vec2:
-        if (!j.is_array() || j.size() != 2 || !asFloat(j[0], out.v.x) || !asFloat(j[1], out.v.y))
-            return fail("[x, y]");
+    case FieldKind::Vec3: {
+        bool three = info.kind == FieldKind::Vec3;
+        if (!j.is_array() || !(j.size() == 2 || (three && j.size() == 3)) ||
+            !std::all_of(j.begin(), j.end(), [](const json& p) { return p.is_number(); }))
+            return fail(three ? "[x, y] or [x, y, z]" : "[x, y]");
+        float* parts[3] = {&out.v.x, &out.v.y, &out.v.z};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (std::string why = numberProblem(j[i], info.range); !why.empty())
+                return outOfRange(ptr.empty() ? ptr : ptr + "/" + std::to_string(i), node, label,
+                                  why.append(" for ").append(1, "xyz"[i]));
+            *parts[i] = static_cast<float>(j[i].get<double>());
+        }
         return true;
-    case FieldKind::Vec3:
-        if (!j.is_array() || (j.size() != 2 && j.size() != 3) || !asFloat(j[0], out.v.x) ||
-            !asFloat(j[1], out.v.y) || (j.size() == 3 && !asFloat(j[2], out.v.z)))
-            return fail("[x, y] or [x, y, z]");
-        return true;
+    }
     case FieldKind::Color: {
         const char* expected = "a colour [r, g, b] or [r, g, b, a] with each part from 0 to 1, "
                                "or \"#rrggbb\" or \"#rrggbbaa\"";
@@ -603,6 +694,13 @@ bool FileParser::parseValue(const FieldValueInfo& info, const json& j, const std
         if (!j.is_string())
             return fail("a string");
         out.s = j.get<std::string>();
+        if (info.text == FieldText::AssetPath && !out.s.empty()) {
+            if (std::string bad = checkAssetPath(out.s); !bad.empty()) {
+                if (!quiet_)
+                    error(ptr, node, label, "bad asset path \"" + out.s + "\": " + bad);
+                return false;
+            }
+        }
         return true;
     case FieldKind::Enum: {
         auto& names = info.enumNames;
@@ -847,11 +945,20 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
         std::string_view step = std::string_view(path).substr(
             start, end == std::string::npos ? std::string::npos : end - start);
         int match = -1, count = 0;
-        for (int c : *level) {
-            if (doc_.nodes[c].name == step) {
-                if (match < 0)
-                    match = c;
-                ++count;
+        if (!childIndex_.empty()) {
+            // A file of many objects with many references would scan every sibling for
+            // every step of every reference.
+            if (auto it = childIndex_.find(ChildKey{found, step}); it != childIndex_.end()) {
+                match = it->second.first;
+                count = it->second.count;
+            }
+        } else {
+            for (int c : *level) {
+                if (doc_.nodes[c].name == step) {
+                    if (match < 0)
+                        match = c;
+                    ++count;
+                }
             }
         }
         if (count != 1) {
@@ -862,10 +969,14 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
                       std::string(step) + "' " + where;
                 return -1;
             }
-            std::vector<std::string> names;
-            for (int c : *level)
-                names.push_back(doc_.nodes[c].name);
-            std::string hint = closestName(std::string(step), names);
+            // A suggestion compares the name with every sibling: only among a few.
+            std::string hint;
+            if (level->size() <= kMaxSuggestionSiblings) {
+                std::vector<std::string> names;
+                for (int c : *level)
+                    names.push_back(doc_.nodes[c].name);
+                hint = closestName(std::string(step), names);
+            }
             why = "no object named '" + std::string(step) + "' " + where +
                   (hint.empty() ? "" : "; did you mean '" + hint + "'?");
             return -1;
@@ -875,6 +986,18 @@ int FileParser::findPath(const std::string& path, const std::vector<int>& candid
             return found;
         level = &doc_.nodes[found].children;
         start = end + 1;
+    }
+}
+
+void FileParser::indexChildren() {
+    childIndex_.clear();
+    childIndex_.reserve(doc_.nodes.size());
+    for (std::size_t i = 0; i < doc_.nodes.size(); ++i) {
+        const ContentNode& n = doc_.nodes[i];
+        auto [it, fresh] =
+            childIndex_.try_emplace(ChildKey{n.parent, n.name}, ChildEntry{static_cast<int>(i), 0});
+        ++it->second.count;
+        (void)fresh;
     }
 }
 
@@ -936,6 +1059,8 @@ ContentValue* FileParser::slotValue(const Slot& s) {
 }
 
 void FileParser::resolvePending() {
+    if (!pending_.empty())
+        indexChildren();
     for (auto& p : pending_) {
         ContentValue* v = slotValue(p.slot);
         if (!v)
@@ -977,6 +1102,7 @@ void FileParser::resolvePending() {
         v->ref.component = comp;
     }
     pending_.clear();
+    childIndex_.clear();
 }
 
 // ---- ContentLoader

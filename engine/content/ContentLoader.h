@@ -38,6 +38,14 @@ struct ContentOptions {
     const ClipResolver* clips = nullptr;
 };
 
+// Why `number` (a JSON number) is outside `range`, or "" when it is inside: "out of range:
+// expected from 0 to 1, got the number 3". For checks of files the loader does not read.
+std::string numberProblem(const nlohmann::json& number, const FieldRange& range);
+
+// What is wrong with an asset path written in content ("" when nothing): the rules of
+// content paths, and no ':'.
+std::string checkAssetPath(std::string_view path);
+
 // What a path under the content folder holds.
 enum class ContentFileKind { Template, Scene, Other };
 // templates/ and levels/ hold templates, scenes/ holds scenes.

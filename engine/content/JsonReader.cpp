@@ -1,5 +1,7 @@
 #include "engine/content/JsonReader.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,22 @@ namespace engine {
 namespace {
 
 using json = nlohmann::json;
+
+// Line and column (from 1) of the character before `position`: the library counts the
+// characters it read, so the offending one is at position - 1.
+void locate(std::string_view text, std::size_t position, int& line, int& column) {
+    std::size_t end = std::min(position > 0 ? position - 1 : 0, text.size());
+    line = 1;
+    column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
 
 // Builds the value like the library's own DOM parser, and watches keys and depth.
 class Builder {
@@ -49,7 +67,7 @@ public:
                      const nlohmann::detail::exception& ex) {
         ContentError e;
         e.file = file_;
-        locate(position, e.line, e.column);
+        locate(text_, position, e.line, e.column);
         std::string what = ex.what();
         // The library's message starts with its own id and position; keep the reason only.
         if (auto p = what.find(": ");
@@ -115,21 +133,6 @@ private:
         }
         return p;
     }
-    void locate(std::size_t position, int& line, int& column) const {
-        // `position` counts the characters read, so the offending one is at position - 1.
-        std::size_t end = std::min(position > 0 ? position - 1 : 0, text_.size());
-        line = 1;
-        column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text_[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-    }
-
     const std::string& text_;
     const std::string& file_;
     ContentErrors& errors_;
@@ -140,8 +143,45 @@ private:
 
 std::optional<nlohmann::json> parseContentJson(const std::string& text, const std::string& file,
                                                ContentErrors& errors) {
-    Builder b(text, file, errors);
-    bool ok = json::sax_parse(text, &b, json::input_format_t::json, true, false);
+    // Editors on some systems start UTF-8 files with a byte-order mark; it is not part of
+    // the JSON, and lines and columns count from after it as the editor shows them.
+    std::string_view body = text;
+    const std::string_view kBom = "\xEF\xBB\xBF";
+    bool bom = body.starts_with(kBom);
+    if (bom)
+        body.remove_prefix(kBom.size());
+    auto whole = [&](std::string message) {
+        ContentError e;
+        e.file = file;
+        e.message = std::move(message);
+        errors.add(std::move(e));
+        return std::nullopt;
+    };
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return whole(bom ? "the file is empty (it holds only a UTF-8 byte-order mark)"
+                         : "the file is empty; expected a JSON object");
+    if (!bom &&
+        (body.starts_with("\xEF") || body.starts_with("\xFE\xFF") || body.starts_with("\xFF\xFE")))
+        return whole("the file starts with a broken or UTF-16 byte-order mark; content files "
+                     "are UTF-8 text");
+    // The JSON reader takes a NUL byte for the end of the input, so "123\0..." would read
+    // as 123: a NUL is never text.
+    if (auto nul = body.find('\0'); nul != std::string_view::npos) {
+        ContentError e;
+        e.file = file;
+        locate(body, nul + 1, e.line, e.column);
+        e.message = "the file holds a NUL byte (binary data?); content files are UTF-8 text";
+        errors.add(std::move(e));
+        return std::nullopt;
+    }
+    std::string stripped;
+    const std::string* input = &text;
+    if (bom) {
+        stripped.assign(body);
+        input = &stripped;
+    }
+    Builder b(*input, file, errors);
+    bool ok = json::sax_parse(*input, &b, json::input_format_t::json, true, false);
     if (!ok || b.failed)
         return std::nullopt;
     return std::move(b.result);

@@ -1,6 +1,26 @@
 #include "engine/core/ComponentType.h"
 
+#include <cstdio>
+
 namespace engine {
+
+namespace {
+// 0.001, 10000, 1e+06: short, and exact for the limits fields use.
+std::string number(double v) {
+    char buf[32];
+    if (v == static_cast<double>(static_cast<long long>(v)) && v > -1e15 && v < 1e15)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+} // namespace
+
+std::string FieldRange::text() const {
+    if (aboveMin)
+        return "more than " + number(min) + " and at most " + number(max);
+    return "from " + number(min) + " to " + number(max);
+}
 
 const char* fieldKindName(FieldKind k) {
     switch (k) {

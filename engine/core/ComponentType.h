@@ -1,6 +1,6 @@
 // The registry of component types and their field tables. Each component registers its
-// name and its fields (name, type, note) once; the content loader, the checker, traces,
-// the debug view and instantiation all read the same table.
+// name and its fields (name, type, range, note) once; the content loader, the checker,
+// traces, the debug view and instantiation all read the same table.
 #pragma once
 
 #include "engine/core/Assets.h"
@@ -8,6 +8,8 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
+#include <cfloat>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,51 @@ enum class FieldKind : std::uint8_t {
 
 const char* fieldKindName(FieldKind k);
 
+// The numbers a field can work with. The content checker refuses a value outside, naming
+// the range; a vector field checks each part, an array field each element. The default
+// takes every value the field's type holds.
+struct FieldRange {
+    double min = -FLT_MAX;
+    double max = FLT_MAX;
+    bool aboveMin = false; // min itself is outside (positive values)
+
+    bool contains(double v) const { return (aboveMin ? v > min : v >= min) && v <= max; }
+    // "from 0 to 1", "more than 0 and at most 10000".
+    std::string text() const;
+
+    static FieldRange between(double lo, double hi) { return {lo, hi, false}; }
+    // A signed value of at most `limit` either way.
+    static FieldRange finite(double limit) { return {-limit, limit, false}; }
+    static FieldRange positive(double max) { return {0, max, true}; }
+    static FieldRange nonNegative(double max) { return {0, max, false}; }
+    // A whole number of things: 0 to max.
+    static FieldRange count(int max) { return {0, static_cast<double>(max), false}; }
+};
+
+// Limits shared by many fields. Box2D works in metres and stays accurate for bodies of
+// a few centimetres to a few hundred metres and worlds a few kilometres across; float
+// positions lose their centimetres past that.
+namespace limits {
+inline constexpr double kDistance = 10000; // world units: positions, offsets, anchors
+inline constexpr double kSize = 1000;      // world units: collider and sprite extents
+inline constexpr double kMass = 10000;     // a fighter's parts weigh 0.1 to 3
+inline constexpr double kSpeed = 10000;    // world units (or degrees) per second
+inline constexpr double kAngle = 36000;    // degrees; rotations are not wrapped
+inline constexpr double kSeconds = 3600;   // delays and lifetimes
+inline constexpr int kSteps = 1000000;     // physics-step counters (about 5.5 hours)
+inline constexpr double kForce = 1e6;      // forces, impulses, strengths
+inline constexpr double kScale = 1000;     // transform scale either way, and its inverse
+inline constexpr int kParticles = 100000;  // a particle system never holds more
+} // namespace limits
+
+// What the text of a string field names, when the checker can check it.
+enum class FieldText : std::uint8_t {
+    Any,
+    // A file under the assets folder: relative, '/' between folders, no '.' or '..'
+    // steps, no backslashes or ':' (empty: none).
+    AssetPath,
+};
+
 // Describes the element of a field, or of an array field.
 struct FieldValueInfo {
     FieldKind kind = FieldKind::Int;
@@ -45,6 +92,10 @@ struct FieldValueInfo {
     bool (*accepts)(const Component*) = nullptr;
     // Enum: value names, indexed by the enum's integer value.
     std::vector<std::string> enumNames;
+    // Int, Float, Vec2, Vec3: the numbers content may give.
+    FieldRange range;
+    // String: what the text names.
+    FieldText text = FieldText::Any;
     // Handle-kind values: access to the handle inside the value.
     HandleBase* (*asHandle)(void* value) = nullptr;
     int (*getEnum)(const void* value) = nullptr;
@@ -98,9 +149,10 @@ template <class M> FieldValueInfo describeValue(std::vector<std::string> enumNam
     FieldValueInfo v;
     if constexpr (std::is_same_v<M, bool>)
         v.kind = FieldKind::Bool;
-    else if constexpr (std::is_same_v<M, int>)
+    else if constexpr (std::is_same_v<M, int>) {
         v.kind = FieldKind::Int;
-    else if constexpr (std::is_same_v<M, float>)
+        v.range = FieldRange::between(INT_MIN, INT_MAX);
+    } else if constexpr (std::is_same_v<M, float>)
         v.kind = FieldKind::Float;
     else if constexpr (std::is_same_v<M, Vec2>)
         v.kind = FieldKind::Vec2;
@@ -130,6 +182,22 @@ template <class M> FieldValueInfo describeValue(std::vector<std::string> enumNam
     }
     return v;
 }
+template <class M> constexpr bool isNumeric() {
+    return std::is_same_v<M, int> || std::is_same_v<M, float> || std::is_same_v<M, Vec2> ||
+           std::is_same_v<M, Vec3>;
+}
+template <class M> constexpr bool takesRange() {
+    if constexpr (IsVector<M>::value)
+        return isNumeric<typename IsVector<M>::Element>();
+    else
+        return isNumeric<M>();
+}
+template <class M> constexpr bool isText() {
+    if constexpr (IsVector<M>::value)
+        return std::is_same_v<typename IsVector<M>::Element, std::string>;
+    else
+        return std::is_same_v<M, std::string>;
+}
 } // namespace detail
 
 // Builds the field table of component type T; handed to T::describe.
@@ -139,6 +207,24 @@ public:
 
     template <class M> FieldTable& field(std::string name, M T::*member, std::string note = {}) {
         return add(std::move(name), member, std::move(note), {});
+    }
+    // A number (or vector, or array of them) that content must give within `range`.
+    template <class M>
+    FieldTable& field(std::string name, M T::*member, FieldRange range, std::string note = {}) {
+        static_assert(detail::takesRange<M>(), "only number fields take a range");
+        add(std::move(name), member, std::move(note), {});
+        FieldInfo& f = type_.fields_.back();
+        (f.value.kind == FieldKind::Array ? f.element : f.value).range = range;
+        return *this;
+    }
+    // A string (or array of strings) whose text names something the checker knows.
+    template <class M>
+    FieldTable& field(std::string name, M T::*member, FieldText text, std::string note = {}) {
+        static_assert(detail::isText<M>(), "only string fields take a text kind");
+        add(std::move(name), member, std::move(note), {});
+        FieldInfo& f = type_.fields_.back();
+        (f.value.kind == FieldKind::Array ? f.element : f.value).text = text;
+        return *this;
     }
     template <class M>
     FieldTable& enumField(std::string name, M T::*member, std::vector<std::string> names,

@@ -9,10 +9,10 @@ namespace engine {
 
 void Joystick::describe(FieldTable<Joystick>& t) {
     t.field("floating", &Joystick::floating, "appears where the finger lands")
-        .field("areaWidth", &Joystick::areaWidth, "fraction of the screen width, from the left")
-        .field("fixedCenter", &Joystick::fixedCenter, "fraction of the screen size")
-        .field("radius", &Joystick::radius, "fraction of the screen height")
-        .field("deadZone", &Joystick::deadZone, "fraction of the radius")
+        .field("areaWidth", &Joystick::areaWidth, FieldRange::between(0, 1))
+        .field("fixedCenter", &Joystick::fixedCenter, FieldRange::between(0, 1))
+        .field("radius", &Joystick::radius, FieldRange::positive(1))
+        .field("deadZone", &Joystick::deadZone, FieldRange::between(0, 1))
         .field("visible", &Joystick::visible)
         .field("color", &Joystick::color)
         .field("sortingOrder", static_cast<int Joystick::*>(&Joystick::sortingOrder));

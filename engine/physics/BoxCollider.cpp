@@ -8,7 +8,8 @@ namespace engine {
 
 void BoxCollider::describe(FieldTable<BoxCollider>& t) {
     describeCommon(t);
-    t.field("size", &BoxCollider::size_, "full width and height, local units");
+    t.field("size", &BoxCollider::size_, FieldRange::positive(limits::kSize),
+            "full width and height, local units");
 }
 
 void BoxCollider::setSize(Vec2 size) {

@@ -8,7 +8,8 @@ namespace engine {
 
 void CapsuleCollider::describe(FieldTable<CapsuleCollider>& t) {
     describeCommon(t);
-    t.field("size", &CapsuleCollider::size_, "full width and height, local units")
+    t.field("size", &CapsuleCollider::size_, FieldRange::positive(limits::kSize),
+            "full width and height, local units")
         .enumField("direction", &CapsuleCollider::direction_, {"Vertical", "Horizontal"},
                    "the axis with the round ends");
 }

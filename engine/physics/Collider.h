@@ -33,14 +33,16 @@ class Collider : public Component {
 public:
     // The fields every collider shares, for the subclasses' field tables.
     template <class T> static void describeCommon(FieldTable<T>& t) {
-        t.field("offset", static_cast<Vec2 T::*>(&Collider::offset_), "centre shift, local units")
+        t.field("offset", static_cast<Vec2 T::*>(&Collider::offset_),
+                FieldRange::finite(limits::kDistance), "centre shift, local units")
             .field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger_),
                    "reports overlaps instead of colliding")
-            .field("friction", static_cast<float T::*>(&Collider::friction_))
+            .field("friction", static_cast<float T::*>(&Collider::friction_),
+                   FieldRange::nonNegative(10))
             .field("bounciness", static_cast<float T::*>(&Collider::bounciness_),
-                   "0 no bounce, 1 full bounce")
+                   FieldRange::between(0, 1), "0 no bounce, 1 full bounce")
             .field("density", static_cast<float T::*>(&Collider::density_),
-                   "share of the body's mass");
+                   FieldRange::nonNegative(limits::kMass));
     }
 
     Vec2 offset() const { return offset_; }

@@ -11,16 +11,16 @@ using namespace physics_detail;
 
 void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
     describeCommon(t);
-    t.field("anchor", &DistanceJoint::anchor_, "on this body, local units")
+    t.field("anchor", &DistanceJoint::anchor_, FieldRange::finite(limits::kDistance))
         .field("connectedAnchor", &DistanceJoint::connectedAnchor_,
-               "on the connected body (local), or a world point without one")
-        .field("distance", &DistanceJoint::distance_, "world units")
+               FieldRange::finite(limits::kDistance))
+        .field("distance", &DistanceJoint::distance_, FieldRange::nonNegative(limits::kDistance),
+               "world units")
         .field("autoConfigureDistance", &DistanceJoint::autoDistance_,
                "take the distance from the anchors at creation")
-        .field("maxDistanceOnly", &DistanceJoint::maxDistanceOnly_,
-               "the anchors may come closer (a rope)")
-        .field("frequency", &DistanceJoint::frequency_, "spring, hertz; 0 is rigid")
-        .field("dampingRatio", &DistanceJoint::dampingRatio_);
+        .field("maxDistanceOnly", &DistanceJoint::maxDistanceOnly_)
+        .field("frequency", &DistanceJoint::frequency_, FieldRange::nonNegative(1000))
+        .field("dampingRatio", &DistanceJoint::dampingRatio_, FieldRange::nonNegative(100));
 }
 
 void DistanceJoint::chooseAnchors(Vec2& own, Vec2& connected) {

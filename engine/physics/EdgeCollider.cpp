@@ -4,7 +4,8 @@ namespace engine {
 
 void EdgeCollider::describe(FieldTable<EdgeCollider>& t) {
     describeCommon(t);
-    t.field("points", &EdgeCollider::points_, "the chain's points in order, local units");
+    t.field("points", &EdgeCollider::points_, FieldRange::finite(limits::kDistance),
+            "the chain's points in order, local units");
 }
 
 void EdgeCollider::setPoints(std::vector<Vec2> points) {

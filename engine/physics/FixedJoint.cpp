@@ -10,8 +10,8 @@ using namespace physics_detail;
 
 void FixedJoint::describe(FieldTable<FixedJoint>& t) {
     describeCommon(t);
-    t.field("frequency", &FixedJoint::frequency_, "spring, hertz; 0 is rigid")
-        .field("dampingRatio", &FixedJoint::dampingRatio_);
+    t.field("frequency", &FixedJoint::frequency_, FieldRange::nonNegative(1000))
+        .field("dampingRatio", &FixedJoint::dampingRatio_, FieldRange::nonNegative(100));
 }
 
 void* FixedJoint::makeNative(const JointBodies& bodies) {

@@ -11,17 +11,21 @@ using namespace physics_detail;
 
 void HingeJoint::describe(FieldTable<HingeJoint>& t) {
     describeCommon(t);
-    t.field("anchor", &HingeJoint::anchor_, "on this body, local units")
+    t.field("anchor", &HingeJoint::anchor_, FieldRange::finite(limits::kDistance))
         .field("connectedAnchor", &HingeJoint::connectedAnchor_,
-               "on the connected body (local), or a world point without one")
+               FieldRange::finite(limits::kDistance))
         .field("autoConfigureConnectedAnchor", &HingeJoint::autoConfigure_,
                "take the connected anchor from where the anchor is at creation")
         .field("useLimits", &HingeJoint::useLimits_)
-        .field("lowerAngle", &HingeJoint::lowerAngle_, "degrees, on the joint angle")
-        .field("upperAngle", &HingeJoint::upperAngle_, "degrees, on the joint angle")
+        .field("lowerAngle", &HingeJoint::lowerAngle_, FieldRange::finite(limits::kAngle),
+               "degrees, on the joint angle")
+        .field("upperAngle", &HingeJoint::upperAngle_, FieldRange::finite(limits::kAngle),
+               "degrees, on the joint angle")
         .field("useMotor", &HingeJoint::useMotor_)
-        .field("motorSpeed", &HingeJoint::motorSpeed_, "degrees per second")
-        .field("maxMotorTorque", &HingeJoint::maxMotorTorque_);
+        .field("motorSpeed", &HingeJoint::motorSpeed_, FieldRange::finite(limits::kSpeed),
+               "degrees per second")
+        .field("maxMotorTorque", &HingeJoint::maxMotorTorque_,
+               FieldRange::nonNegative(limits::kForce));
 }
 
 namespace {

@@ -6,11 +6,12 @@
 namespace engine {
 
 void PointEffector::describe(FieldTable<PointEffector>& t) {
-    t.field("forceMagnitude", &PointEffector::forceMagnitude,
+    t.field("forceMagnitude", &PointEffector::forceMagnitude, FieldRange::finite(limits::kForce),
             "positive pushes away, negative pulls")
         .enumField("forceMode", &PointEffector::forceMode,
                    {"Constant", "InverseLinear", "InverseSquared"}, "how the force falls off")
-        .field("distanceScale", &PointEffector::distanceScale);
+        .field("distanceScale", &PointEffector::distanceScale,
+               FieldRange::nonNegative(limits::kDistance));
 }
 
 void PointEffector::onCreate() {

@@ -4,7 +4,8 @@ namespace engine {
 
 void PolygonCollider::describe(FieldTable<PolygonCollider>& t) {
     describeCommon(t);
-    t.field("points", &PolygonCollider::points_, "corners, local units; their convex hull");
+    t.field("points", &PolygonCollider::points_, FieldRange::finite(limits::kDistance),
+            "corners, local units; their convex hull");
 }
 
 void PolygonCollider::setPoints(std::vector<Vec2> points) {

@@ -12,12 +12,14 @@ using namespace physics_detail;
 
 void RigidBody::describe(FieldTable<RigidBody>& t) {
     t.enumField("bodyType", &RigidBody::bodyType_, {"Dynamic", "Kinematic", "Static"})
-        .field("mass", &RigidBody::mass_, "total mass; the colliders keep their size")
-        .field("linearDrag", &RigidBody::linearDrag_, "velocity damping per second")
-        .field("angularDrag", &RigidBody::angularDrag_, "angular velocity damping per second")
-        .field("gravityScale", &RigidBody::gravityScale_)
+        .field("mass", &RigidBody::mass_, FieldRange::positive(limits::kMass))
+        .field("linearDrag", &RigidBody::linearDrag_, FieldRange::nonNegative(1000),
+               "velocity damping per second")
+        .field("angularDrag", &RigidBody::angularDrag_, FieldRange::nonNegative(1000),
+               "angular velocity damping per second")
+        .field("gravityScale", &RigidBody::gravityScale_, FieldRange::finite(1000))
         .field("freezeRotation", &RigidBody::freezeRotation_)
-        .field("fastBody", &RigidBody::fastBody_, "continuous collision, for bullets");
+        .field("fastBody", &RigidBody::fastBody_);
 }
 
 namespace {

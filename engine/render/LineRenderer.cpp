@@ -9,11 +9,11 @@
 namespace engine {
 
 void LineRenderer::describe(FieldTable<LineRenderer>& t) {
-    t.field("points", &LineRenderer::points)
-        .field("width", &LineRenderer::width, "world units")
+    t.field("points", &LineRenderer::points, FieldRange::finite(limits::kDistance))
+        .field("width", &LineRenderer::width, FieldRange::nonNegative(limits::kSize))
         .field("color", &LineRenderer::color)
         .field("loop", &LineRenderer::loop)
-        .field("useWorldSpace", &LineRenderer::useWorldSpace, "else local to the object")
+        .field("useWorldSpace", &LineRenderer::useWorldSpace)
         .field("sortingOrder", static_cast<int LineRenderer::*>(&LineRenderer::sortingOrder));
 }
 

@@ -12,23 +12,25 @@ namespace engine {
 
 void ParticleSystem::describe(FieldTable<ParticleSystem>& t) {
     t.enumField("shape", &ParticleSystem::shape, {"cone", "sphere"})
-        .field("coneAngle", &ParticleSystem::coneAngle, "half-angle, degrees")
-        .field("radius", &ParticleSystem::radius, "emission radius, world units")
-        .field("startSize", &ParticleSystem::startSize, "diameter, world units")
-        .field("startSpeed", &ParticleSystem::startSpeed, "world units per second")
-        .field("startLifetime", &ParticleSystem::startLifetime, "seconds")
-        .field("randomness", &ParticleSystem::randomness, "0..1")
+        .field("coneAngle", &ParticleSystem::coneAngle, FieldRange::between(0, 180))
+        .field("radius", &ParticleSystem::radius, FieldRange::nonNegative(limits::kSize))
+        .field("startSize", &ParticleSystem::startSize, FieldRange::nonNegative(limits::kSize))
+        .field("startSpeed", &ParticleSystem::startSpeed, FieldRange::finite(limits::kSpeed))
+        .field("startLifetime", &ParticleSystem::startLifetime,
+               FieldRange::positive(limits::kSeconds))
+        .field("randomness", &ParticleSystem::randomness, FieldRange::between(0, 1))
         .field("velocityOverLifetime", &ParticleSystem::velocityOverLifetime,
-               "added velocity, units per second")
-        .field("gravity", &ParticleSystem::gravity, "units per second squared")
+               FieldRange::finite(limits::kSpeed))
+        .field("gravity", &ParticleSystem::gravity, FieldRange::finite(limits::kSpeed))
         .field("startColor", &ParticleSystem::startColor)
         .field("fadeOut", &ParticleSystem::fadeOut)
         .field("shrink", &ParticleSystem::shrink)
-        .field("burstCount", &ParticleSystem::burstCount)
-        .field("rateOverTime", &ParticleSystem::rateOverTime, "particles per second")
+        .field("burstCount", &ParticleSystem::burstCount, FieldRange::count(limits::kParticles))
+        .field("rateOverTime", &ParticleSystem::rateOverTime,
+               FieldRange::nonNegative(limits::kParticles))
         .field("looping", &ParticleSystem::looping)
         .field("playOnEnable", &ParticleSystem::playOnEnable)
-        .field("maxParticles", &ParticleSystem::maxParticles)
+        .field("maxParticles", &ParticleSystem::maxParticles, FieldRange::count(limits::kParticles))
         .field("sortingOrder", static_cast<int ParticleSystem::*>(&ParticleSystem::sortingOrder));
 }
 

@@ -10,9 +10,9 @@ namespace engine {
 
 void SpriteRenderer::describe(FieldTable<SpriteRenderer>& t) {
     t.enumField("shape", &SpriteRenderer::shape, {"box", "circle", "capsule", "polygon", "image"})
-        .field("size", &SpriteRenderer::size, "local units; circle: diameter in x")
-        .field("points", &SpriteRenderer::points, "polygon outline, local units")
-        .field("image", &SpriteRenderer::image, "image asset name")
+        .field("size", &SpriteRenderer::size, FieldRange::nonNegative(limits::kSize))
+        .field("points", &SpriteRenderer::points, FieldRange::finite(limits::kSize))
+        .field("image", &SpriteRenderer::image, FieldText::AssetPath)
         .field("color", &SpriteRenderer::color, "tint with alpha")
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)

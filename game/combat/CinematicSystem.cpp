@@ -5,9 +5,11 @@
 namespace game {
 
 void CinematicSystem::describe(engine::FieldTable<CinematicSystem>& t) {
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
     using C = CinematicSystem;
-    t.field("SlowPower", &C::SlowPower, "strength of the last slow-motion request")
-        .field("SlowTime", &C::SlowTime, "physics steps left of the slow motion")
+    t.field("SlowPower", &C::SlowPower)
+        .field("SlowTime", &C::SlowTime, R::count(L::kSteps))
         .field("EffectorTime", &C::EffectorTime, "slow-motion effect, off at the end")
         .field("source", &C::source, "shared audio source, pitch back to 1 at the end");
 }

@@ -24,27 +24,29 @@
 namespace game {
 
 void ColideResetJump::describe(engine::FieldTable<ColideResetJump>& t) {
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
     using C = ColideResetJump;
-    t.field("InstantDeath", &C::InstantDeath, "kill: life becomes -1")
+    t.field("InstantDeath", &C::InstantDeath)
         .field("Damage", &C::Damage, "hurt by DamageNum")
-        .field("DamageNum", &C::DamageNum, "life points removed")
+        .field("DamageNum", &C::DamageNum, R::count(L::kSteps), "life points removed")
         .field("Heal", &C::Heal, "heal by HealNum")
-        .field("HealNum", &C::HealNum, "life points added")
-        .field("ResetJump", &C::ResetJump, "the kick comes back 3 steps later")
-        .field("Grow", &C::Grow, "bodies 1.5 times larger for 10 s")
+        .field("HealNum", &C::HealNum, R::count(L::kSteps), "life points added")
+        .field("ResetJump", &C::ResetJump)
+        .field("Grow", &C::Grow)
         .field("mutation", &C::mutation, "random rescale and green tint; enemies turn giant")
-        .field("Destrictoble", &C::Destrictoble, "a bullet breaks it")
-        .field("ObjetApparition", &C::ObjetApparition, "objects shown when it breaks")
-        .field("Stickman", &C::Stickman, "body part that set off the last effect")
-        .field("Number", &C::Number, "grow, mutation or paralyse requests since reset")
+        .field("Destrictoble", &C::Destrictoble)
+        .field("ObjetApparition", &C::ObjetApparition)
+        .field("Stickman", &C::Stickman)
+        .field("Number", &C::Number, R::count(L::kSteps))
         .field("JoueurOrioted", &C::JoueurOrioted, "player-only: ignores enemies")
-        .field("Desactivate", &C::Desactivate, "switches itself off when touched")
+        .field("Desactivate", &C::Desactivate)
         .field("Paralyse", &C::Paralyse, "paralyse field")
-        .field("PowerUp", &C::PowerUp, "pick-up: circle collider armed 1 s after activation")
-        .field("Onecontact", &C::Onecontact, "trigger damage and heal once per activation")
-        .field("contactNumber", &C::contactNumber, "trigger damage and heal contacts counted")
+        .field("PowerUp", &C::PowerUp)
+        .field("Onecontact", &C::Onecontact)
+        .field("contactNumber", &C::contactNumber, R::count(L::kSteps))
         .field("sound", &C::sound, "play ImpactSound (heal, breaking)")
-        .field("source", &C::source, "defaults to the camera's audio source")
+        .field("source", &C::source)
         .field("ImpactSound", &C::ImpactSound, "heal and breaking sound");
 }
 

@@ -5,9 +5,11 @@
 namespace game {
 
 void Explosion::describe(engine::FieldTable<Explosion>& t) {
-    t.field("taille", &Explosion::taille, "current scale")
-        .field("tailleMin", &Explosion::tailleMin, "starting scale, taken at creation")
-        .field("Agrandissement", &Explosion::Agrandissement, "growth per physics step");
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("taille", &Explosion::taille, R::nonNegative(L::kScale))
+        .field("tailleMin", &Explosion::tailleMin, R::nonNegative(L::kScale))
+        .field("Agrandissement", &Explosion::Agrandissement, R::finite(L::kScale));
 }
 
 void Explosion::onCreate() {

@@ -15,14 +15,16 @@
 namespace game {
 
 void Hp::describe(engine::FieldTable<Hp>& t) {
-    t.field("UnitCharacteristique", &Hp::UnitCharacteristique, "fighter root with its life")
-        .field("RatioDegat", &Hp::RatioDegat, "damage ratio of this part")
-        .field("Kick", &Hp::Kick, "kick hitbox of this part's leg (legs that kick only)")
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("UnitCharacteristique", &Hp::UnitCharacteristique)
+        .field("RatioDegat", &Hp::RatioDegat, R::nonNegative(1000))
+        .field("Kick", &Hp::Kick)
         .field("cameraFocus", &Hp::cameraFocus, "camera pointed at what a kick touched")
         .field("CentreCorpsOpposant", &Hp::CentreCorpsOpposant, "central body pushed by hits")
         .field("CentreCorpsOpposant2", &Hp::CentreCorpsOpposant2, "second central body")
-        .field("joueur", &Hp::joueur, "a part of the player")
-        .field("dirPlayer", &Hp::dirPlayer, "controller; direction2 aims prop kicks");
+        .field("joueur", &Hp::joueur)
+        .field("dirPlayer", &Hp::dirPlayer);
 }
 
 void Hp::onCreate() {

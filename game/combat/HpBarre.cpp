@@ -6,13 +6,15 @@
 namespace game {
 
 void HpBarre::describe(engine::FieldTable<HpBarre>& t) {
-    t.field("Hp", &HpBarre::Hp, "the life last shown")
-        .field("HpMax", &HpBarre::HpMax, "the life at creation")
-        .field("ratioHP", &HpBarre::ratioHP, "life per unit of bar length")
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("Hp", &HpBarre::Hp)
+        .field("HpMax", &HpBarre::HpMax)
+        .field("ratioHP", &HpBarre::ratioHP)
         .field("PlayerHp", &HpBarre::PlayerHp, "the fighter's life")
-        .field("LineHp", &HpBarre::LineHp, "the bar; point 0 is its left end")
-        .field("reapar", &HpBarre::reapar, "checks left before the bar may hide")
-        .field("joueur", &HpBarre::joueur, "the player's bar (not used)");
+        .field("LineHp", &HpBarre::LineHp)
+        .field("reapar", &HpBarre::reapar, R::count(L::kSteps))
+        .field("joueur", &HpBarre::joueur);
 }
 
 void HpBarre::onCreate() {

@@ -10,11 +10,11 @@ namespace game {
 
 void ImpactEffect::describe(engine::FieldTable<ImpactEffect>& t) {
     using I = ImpactEffect;
-    t.field("particleActive", &I::particleActive, "not used")
+    t.field("particleActive", &I::particleActive)
         .field("particleStock", &I::particleStock, "particle pool; filled at the first burst")
-        .field("direction", &I::direction, "the blow; (0, 0) bursts in every direction")
-        .field("colorPart", &I::colorPart, "colour of what was hit")
-        .field("ls", &I::ls, "particle system of the pool object used last");
+        .field("direction", &I::direction)
+        .field("colorPart", &I::colorPart)
+        .field("ls", &I::ls);
 }
 
 void ImpactEffect::fillPool() {

@@ -22,26 +22,28 @@
 namespace game {
 
 void Kick::describe(engine::FieldTable<Kick>& t) {
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
     using K = Kick;
     t.field("CamSys", &K::CamSys, "slow-motion controller, found at creation")
-        .field("Cam2", &K::Cam2, "camera component, found at creation")
-        .field("Slow", &K::Slow, "not read")
-        .field("SlowActive", &K::SlowActive, "this fighter's kicks top its mana up")
-        .field("impactPower", &K::impactPower, "hit-burst object, found at creation")
-        .field("particleActive", &K::particleActive, "not read")
-        .field("source", &K::source, "defaults to the slow-motion controller's source")
+        .field("Cam2", &K::Cam2)
+        .field("Slow", &K::Slow)
+        .field("SlowActive", &K::SlowActive)
+        .field("impactPower", &K::impactPower)
+        .field("particleActive", &K::particleActive)
+        .field("source", &K::source)
         .field("Coup1", &K::Coup1, "hit sound")
         .field("Coup2", &K::Coup2, "hit sound")
         .field("Coup3", &K::Coup3, "hit sound")
         .field("Coup4", &K::Coup4, "hit sound")
-        .field("Sound", &K::Sound, "a hit sound may play now")
-        .field("Ally", &K::Ally, "a hitbox of the player's side")
+        .field("Sound", &K::Sound)
+        .field("Ally", &K::Ally)
         .field("playerDir", &K::playerDir, "the kicking fighter")
-        .field("Pied", &K::Pied, "the kicking foot")
-        .field("AutrePied", &K::AutrePied, "the other foot")
-        .field("ShockValue", &K::ShockValue, "added to the push strength")
-        .field("TimeHit", &K::TimeHit, "a hit was counted less than 0.6 s ago")
-        .field("BaseDamage", &K::BaseDamage, "not read");
+        .field("Pied", &K::Pied)
+        .field("AutrePied", &K::AutrePied)
+        .field("ShockValue", &K::ShockValue, R::finite(L::kForce))
+        .field("TimeHit", &K::TimeHit)
+        .field("BaseDamage", &K::BaseDamage);
 }
 
 void Kick::onCreate() {

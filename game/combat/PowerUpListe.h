@@ -13,9 +13,9 @@ public:
     engine::Handle<engine::SceneObject> Coin; // coin pick-up
 
     static void describe(engine::FieldTable<PowerUpListe>& t) {
-        t.field("Vie", &PowerUpListe::Vie, "life pick-up")
-            .field("Big", &PowerUpListe::Big, "grow pick-up")
-            .field("Coin", &PowerUpListe::Coin, "coin pick-up");
+        t.field("Vie", &PowerUpListe::Vie)
+            .field("Big", &PowerUpListe::Big)
+            .field("Coin", &PowerUpListe::Coin);
     }
 };
 

@@ -24,30 +24,31 @@
 namespace game {
 
 void UnitLife::describe(engine::FieldTable<UnitLife>& t) {
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
     using U = UnitLife;
-    t.field("playDir", &U::playDir, "this fighter's controller")
-        .field("MaxHp", &U::MaxHp, "current life; dead while below 0")
-        .field("DeathTime", &U::DeathTime, "physics steps since death")
-        .field("InstantDeath", &U::InstantDeath, "the death sequence is pending")
-        .field("PermaDeath", &U::PermaDeath, "the final stage is pending")
-        .field("scriptRemove", &U::scriptRemove,
-               "behaviours off while stunned or dead: 2 and 3 on the feet, 4 on the controller")
+    t.field("playDir", &U::playDir)
+        .field("MaxHp", &U::MaxHp, R::finite(L::kForce))
+        .field("DeathTime", &U::DeathTime, R::count(L::kSteps))
+        .field("InstantDeath", &U::InstantDeath)
+        .field("PermaDeath", &U::PermaDeath)
+        .field("scriptRemove", &U::scriptRemove)
         .field("Joueur", &U::Joueur, "the player's fighter")
-        .field("source", &U::source, "defaults to the camera's audio source")
+        .field("source", &U::source)
         .field("Mort1", &U::Mort1, "death cry")
         .field("Mort2", &U::Mort2, "death cry")
         .field("Mort3", &U::Mort3, "death cry")
-        .field("Remove", &U::Remove, "optional: switched off at death")
-        .field("count", &U::count, "counted among the living enemies")
-        .field("Relache", &U::Relache, "objects tagged PowerUp, gathered at creation")
+        .field("Remove", &U::Remove)
+        .field("count", &U::count)
+        .field("Relache", &U::Relache)
         .field("stun", &U::stun, "stunned now")
-        .field("electric", &U::electric, "played when a paralyse starts")
-        .field("removeBig", &U::removeBig, "played when a grow ends")
-        .field("PauseButton", &U::PauseButton, "the pause button (player)")
+        .field("electric", &U::electric)
+        .field("removeBig", &U::removeBig)
+        .field("PauseButton", &U::PauseButton)
         .field("RevivePanel", &U::RevivePanel, "shown at the player's final death")
-        .field("ReviveButton", &U::ReviveButton, "the revive button in that panel")
-        .field("ReviveNumber", &U::ReviveNumber, "revived once already")
-        .field("hp", &U::hp, "the health bar");
+        .field("ReviveButton", &U::ReviveButton)
+        .field("ReviveNumber", &U::ReviveNumber)
+        .field("hp", &U::hp);
 }
 
 void UnitLife::onCreate() {

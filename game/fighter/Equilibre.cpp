@@ -6,13 +6,15 @@
 namespace game {
 
 void Equilibre::describe(engine::FieldTable<Equilibre>& t) {
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
     t.field("rb2D", &Equilibre::rb2D, "set at creation to the body on this object")
-        .field("revSpeed", &Equilibre::revSpeed, "degrees per second, recomputed every step")
-        .field("revSpeedRatio", &Equilibre::revSpeedRatio, "gain of the balance law")
-        .field("stun", &Equilibre::stun, "physics steps without turning")
-        .field("jump", &Equilibre::jump, "not read")
-        .field("Adaptation", &Equilibre::Adaptation, "offset added to the tilt measure")
-        .field("rot", &Equilibre::rot, "tilt measure of the last step");
+        .field("revSpeed", &Equilibre::revSpeed, R::finite(L::kSpeed))
+        .field("revSpeedRatio", &Equilibre::revSpeedRatio, R::finite(L::kForce))
+        .field("stun", &Equilibre::stun, R::nonNegative(L::kSteps))
+        .field("jump", &Equilibre::jump)
+        .field("Adaptation", &Equilibre::Adaptation, R::finite(L::kAngle))
+        .field("rot", &Equilibre::rot);
 }
 
 void Equilibre::onCreate() {

@@ -9,20 +9,22 @@
 namespace game {
 
 void Jambe::describe(engine::FieldTable<Jambe>& t) {
-    t.field("jambe2", &Jambe::jambe2, "the other leg's object")
-        .field("rb", &Jambe::rb, "the leg body turned by this component")
-        .field("anglejambe", &Jambe::anglejambe, "hip angle at the start of the step")
-        .field("MaxSpeed", &Jambe::MaxSpeed, "not read")
-        .field("direction", &Jambe::direction, "+1 in state 2, -1 in state 1")
-        .field("state", &Jambe::state, "swing state: 1 or 2, other values idle")
-        .field("time", &Jambe::time, "physics steps in the current state")
-        .field("DirectionBras", &Jambe::DirectionBras, "the object carrying the controller")
-        .field("revSpeed", &Jambe::revSpeed, "swing speed, degrees per second")
-        .field("droitier", &Jambe::droitier, "no effect")
-        .field("LimitFixedAngle", &Jambe::LimitFixedAngle, "foot limit while walking, degrees")
-        .field("pied", &Jambe::pied, "the foot's object")
-        .field("Hingepied", &Jambe::Hingepied, "the foot's hinge, found at creation")
-        .field("hinge", &Jambe::hinge, "the hip hinge, found at creation");
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("jambe2", &Jambe::jambe2)
+        .field("rb", &Jambe::rb)
+        .field("anglejambe", &Jambe::anglejambe)
+        .field("MaxSpeed", &Jambe::MaxSpeed)
+        .field("direction", &Jambe::direction)
+        .field("state", &Jambe::state)
+        .field("time", &Jambe::time)
+        .field("DirectionBras", &Jambe::DirectionBras)
+        .field("revSpeed", &Jambe::revSpeed, R::finite(L::kSpeed))
+        .field("droitier", &Jambe::droitier)
+        .field("LimitFixedAngle", &Jambe::LimitFixedAngle, R::between(0, 180))
+        .field("pied", &Jambe::pied)
+        .field("Hingepied", &Jambe::Hingepied)
+        .field("hinge", &Jambe::hinge);
 }
 
 void Jambe::onCreate() {

@@ -13,24 +13,26 @@
 namespace game {
 
 void Pied::describe(engine::FieldTable<Pied>& t) {
-    t.field("rg", &Pied::rg, "the body lifted while the foot stands")
-        .field("rgPied", &Pied::rgPied, "the foot's own body, found at creation")
-        .field("jump", &Pied::jump, "lift velocity, units per second (y set at landing)")
-        .field("haut", &Pied::haut, "standing: lifts rg")
-        .field("puissanceJump", &Pied::puissanceJump, "base lift strength")
-        .field("TimeControll", &Pied::TimeControll, "steps since footing was found")
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("rg", &Pied::rg)
+        .field("rgPied", &Pied::rgPied)
+        .field("jump", &Pied::jump)
+        .field("haut", &Pied::haut)
+        .field("puissanceJump", &Pied::puissanceJump, R::finite(L::kForce), "base lift strength")
+        .field("TimeControll", &Pied::TimeControll)
         .field("DirPLayer", &Pied::DirPLayer, "the fighter's controller")
-        .field("count", &Pied::count, "lift delay, steps")
-        .field("camParam", &Pied::camParam, "not read")
-        .field("ParticlePoussiere", &Pied::ParticlePoussiere, "landing dust object")
+        .field("count", &Pied::count)
+        .field("camParam", &Pied::camParam)
+        .field("ParticlePoussiere", &Pied::ParticlePoussiere)
         .field("autrepied", &Pied::autrepied, "the other foot")
-        .field("piedNum", &Pied::piedNum, "which shared enemy dust object to use")
+        .field("piedNum", &Pied::piedNum)
         .field("Joueur", &Pied::Joueur, "a foot of the player's fighter")
         .field("poussierJoueur", &Pied::poussierJoueur, "the player's dust particles")
         .field("source", &Pied::source, "defaults to the camera's audio source")
         .field("Pas1", &Pied::Pas1, "not played")
-        .field("Pas2", &Pied::Pas2, "not played")
-        .field("sound", &Pied::sound, "not read");
+        .field("Pas2", &Pied::Pas2)
+        .field("sound", &Pied::sound);
 }
 
 void Pied::onCreate() {

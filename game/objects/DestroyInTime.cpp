@@ -6,8 +6,10 @@
 namespace game {
 
 void DestroyInTime::describe(engine::FieldTable<DestroyInTime>& t) {
-    t.field("time", &DestroyInTime::time, "physics steps since the object was switched on")
-        .field("timeToDesactive", &DestroyInTime::timeToDesactive, "lifetime, physics steps")
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("time", &DestroyInTime::time)
+        .field("timeToDesactive", &DestroyInTime::timeToDesactive, R::between(INT_MIN, L::kSteps))
         .field("DestroyPerma", &DestroyInTime::DestroyPerma, "destroy instead of switching off");
 }
 

@@ -8,11 +8,13 @@
 namespace game {
 
 void HudLayout::describe(engine::FieldTable<HudLayout>& t) {
-    t.field("anchor", &HudLayout::anchor, "point of the view, 0..1 from the bottom left")
-        .field("offset", &HudLayout::offset, "from the anchor, in short sides of the screen")
-        .field("size", &HudLayout::size, "local scale in short sides; 0 keeps the scale")
-        .field("fill", &HudLayout::fill, "cover the whole view")
-        .field("depth", &HudLayout::depth, "local z in front of the camera");
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("anchor", &HudLayout::anchor, R::finite(L::kScale))
+        .field("offset", &HudLayout::offset, R::finite(L::kScale))
+        .field("size", &HudLayout::size, R::nonNegative(L::kScale))
+        .field("fill", &HudLayout::fill)
+        .field("depth", &HudLayout::depth, R::finite(L::kDistance));
 }
 
 void HudLayout::onStart() {

@@ -12,28 +12,31 @@
 namespace game {
 
 void Cam::describe(engine::FieldTable<Cam>& t) {
-    t.field("Joueur", &Cam::Joueur, "the followed fighter")
-        .field("JoueurT", &Cam::JoueurT, "its transform, taken at creation")
-        .field("Joueurmemo", &Cam::Joueurmemo, "secondary focus object")
-        .field("JoueurmemoT", &Cam::JoueurmemoT, "secondary focus transform")
-        .field("xpos", &Cam::xpos, "horizontal speed, units per second")
-        .field("ypos", &Cam::ypos, "vertical speed, units per second")
-        .field("delay", &Cam::delay, "horizontal offset of the target")
+    using R = engine::FieldRange;
+    namespace L = engine::limits;
+    t.field("Joueur", &Cam::Joueur)
+        .field("JoueurT", &Cam::JoueurT)
+        .field("Joueurmemo", &Cam::Joueurmemo)
+        .field("JoueurmemoT", &Cam::JoueurmemoT)
+        .field("xpos", &Cam::xpos, R::nonNegative(L::kSpeed), "horizontal speed, units per second")
+        .field("ypos", &Cam::ypos, R::nonNegative(L::kSpeed), "vertical speed, units per second")
+        .field("delay", &Cam::delay, R::finite(L::kDistance))
         .field("DirJoystick", &Cam::DirJoystick, "source of the look-ahead direction")
-        .field("joystickRatio", &Cam::joystickRatio, "look-ahead per unit of steering")
-        .field("checkTime", &Cam::checkTime, "shake frames left")
-        .field("powerCheck", &Cam::powerCheck, "shake strength")
-        .field("dirPlayer", &Cam::dirPlayer, "last non-zero stick direction")
-        .field("Check", &Cam::Check, "this frame's shake velocity")
-        .field("actualZoom", &Cam::actualZoom, "view size a zoom-in goes down to")
+        .field("joystickRatio", &Cam::joystickRatio, R::finite(L::kDistance))
+        .field("checkTime", &Cam::checkTime, R::nonNegative(L::kSteps))
+        .field("powerCheck", &Cam::powerCheck, R::nonNegative(L::kDistance))
+        .field("dirPlayer", &Cam::dirPlayer)
+        .field("Check", &Cam::Check)
+        .field("actualZoom", &Cam::actualZoom, R::nonNegative(L::kSize))
         .field("Zoom", &Cam::Zoom, "a zoom-in runs")
-        .field("PlacementUnit", &Cam::PlacementUnit, "not read")
-        .field("specialCheck", &Cam::specialCheck, "not read")
-        .field("TrowObject", &Cam::TrowObject, "a secondary focus runs")
-        .field("TrowObjecttime", &Cam::TrowObjecttime, "frames left in the focus")
-        .field("activateZoom", &Cam::activateZoom, "the view may grow back")
-        .field("initiateLevel", &Cam::initiateLevel, "the resting size was reached once")
-        .field("DefaultZoom", &Cam::DefaultZoom, "resting view size (half height)");
+        .field("PlacementUnit", &Cam::PlacementUnit)
+        .field("specialCheck", &Cam::specialCheck)
+        .field("TrowObject", &Cam::TrowObject)
+        .field("TrowObjecttime", &Cam::TrowObjecttime, R::count(L::kSteps))
+        .field("activateZoom", &Cam::activateZoom)
+        .field("initiateLevel", &Cam::initiateLevel)
+        .field("DefaultZoom", &Cam::DefaultZoom, R::positive(L::kSize),
+               "resting view size (half height)");
 }
 
 void Cam::onCreate() {

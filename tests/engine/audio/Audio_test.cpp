@@ -2,6 +2,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/audio/SoundSynth.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 
 #include <SDL.h>
@@ -95,6 +97,75 @@ TEST(ClipLibrary, HoldsTheGameSoundsByNameAndResolvesReferences) {
     EXPECT_EQ(own.size(), 1u);
     EXPECT_EQ(own.find("x"), second);
     EXPECT_EQ(first->samples().size(), 3u); // a replaced clip stays readable
+}
+
+// The sounds file: parameters by name with their defaults, seeds by place, and every
+// problem named with its pointer and field while nothing of a broken file is used.
+TEST(SoundsFile, ReadsClipsAndSetsThemInPlaceOfTheOldOnes) {
+    ContentErrors errors;
+    auto value = parseContentJson(R"({"note": "x", "clips": [
+        {"name": "a", "wave": "sine", "attack": 0.01, "sustain": 0.1, "decay": 0.1},
+        {"name": "b", "seed": 9, "volume": 0.3}]})",
+                                  "sounds.json", errors);
+    ASSERT_TRUE(value);
+    auto sounds = readSounds(*value, "sounds.json", errors);
+    ASSERT_TRUE(sounds) << errors.text();
+    ASSERT_EQ(sounds->size(), 2u);
+    EXPECT_EQ((*sounds)[0].params.wave, Waveform::Sine);
+    EXPECT_EQ((*sounds)[0].seed, 1u);
+    EXPECT_EQ((*sounds)[1].seed, 9u);
+    EXPECT_FLOAT_EQ((*sounds)[1].params.volume, 0.3f);
+    EXPECT_FLOAT_EQ((*sounds)[1].params.decay, SoundParams().decay);
+
+    ClipLibrary lib;
+    const AudioClip* old = lib.add(AudioClip("old", 22050, {1}));
+    lib.setSounds(*sounds);
+    EXPECT_EQ(lib.names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_NEAR(lib.find("a")->duration(), 0.21f, 1e-3f);
+    EXPECT_EQ(old->samples().size(), 1u); // still readable by whoever holds it
+}
+
+TEST(SoundsFile, ABrokenFileIsRefusedWithEveryProblem) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {R"([1])", {"sounds.json: expected an object {\"clips\": [...]}, got an array"}},
+        {R"({"clip": []})",
+         {"sounds.json:/clip: unknown key \"clip\"; expected \"clips\" or \"note\"",
+          "sounds.json: a sounds file needs \"clips\": the array of its clips"}},
+        {R"({"clips": [7, {"wave": "sine"}, {"name": "a", "wave": "sqare", "atack": 1,
+            "volume": 2, "lowPass": "high", "seed": -1},
+            {"name": "a", "attack": 0, "sustain": 9, "decay": 9},
+            {"name": "b", "startFrequency": 0, "endFrequency": 1e39}]})",
+         {"sounds.json:/clips/0: expected a clip {\"name\": ..., \"wave\": ...}, got the number 7",
+          "sounds.json:/clips/1/name: name: every clip needs a \"name\", the one content uses",
+          "sounds.json:/clips/2/wave: a.wave: expected one of 'square', 'saw', 'sine', "
+          "'triangle', 'noise', got the string \"sqare\"",
+          "sounds.json:/clips/2/atack: a.atack: unknown clip parameter; did you mean \"attack\"?",
+          "sounds.json:/clips/2/volume: a.volume: out of range: expected from 0 to 1, got the "
+          "number 2",
+          "sounds.json:/clips/2/lowPass: a.lowPass: expected a number, got the string \"high\"",
+          "sounds.json:/clips/2/seed: a.seed: out of range: expected from 0 to 2147483647, got "
+          "the number -1",
+          "sounds.json:/clips/3/name: name: the clip name \"a\" is also used by an earlier clip",
+          "sounds.json:/clips/3: a: the clip lasts 18.00 s (attack + sustain + decay); sound "
+          "effects last at most 10 s",
+          "sounds.json:/clips/4/startFrequency: b.startFrequency: out of range: expected from 1 "
+          "to 20000, got the number 0",
+          "sounds.json:/clips/4/endFrequency: b.endFrequency: out of range: expected from 1 to "
+          "20000, got the number 1e+39"}},
+    };
+    for (const Case& c : cases) {
+        ContentErrors errors;
+        auto value = parseContentJson(c.text, "sounds.json", errors);
+        ASSERT_TRUE(value) << c.text;
+        EXPECT_FALSE(readSounds(*value, "sounds.json", errors)) << c.text;
+        std::string text = errors.text();
+        for (auto& line : c.says)
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin\n"
+                                                                 << text;
+    }
 }
 
 class MixerTest : public ::testing::Test {

@@ -101,7 +101,68 @@ const BrokenCase kCases[] = {
     {"NumbersOutOfRange",
      {{"scenes/s.json", scene(R"({"name": "A", "components": [{"type": "TLinker", "fields": {
         "count": 3000000000, "speed": 1e39}}]})")}},
-     {"TLinker.count: expected a whole number", "TLinker.speed: expected a number (float)"}},
+     {"TLinker.count: out of range: expected from -2147483648 to 2147483647, got the number "
+      "3000000000",
+      "TLinker.speed: out of range: expected from -3.40282e+38 to 3.40282e+38, got the number "
+      "1e+39"}},
+    {"FieldsOutOfTheirRange",
+     {{"scenes/s.json", scene(R"({"name": "A", "components": [{"type": "TBody", "fields":
+        {"mass": 3e38}}]}, {"name": "B", "components": [{"type": "TBody", "fields": {"mass": -1}}]},
+        {"name": "C", "components": [{"type": "TBody", "fields": {"mass": 0}},
+        {"type": "TLinker", "fields": {"size": [1, 0]}}]})")}},
+     {"scenes/s.json:/objects/0/components/0/fields/mass: object 'A': TBody.mass: out of range: "
+      "expected more than 0 and at most 1000, got the number 3e+38",
+      "/objects/1/components/0/fields/mass: object 'B': TBody.mass: out of range: expected "
+      "more than 0 and at most 1000, got the number -1",
+      "/objects/2/components/0/fields/mass: object 'C': TBody.mass: out of range",
+      "/objects/2/components/1/fields/size/1: object 'C': TLinker.size: out of range: expected "
+      "more than 0 and at most 100, got the number 0 for y"}},
+    {"OverridesOutOfRange",
+     {{"scenes/s.json", scene(R"({"instance": "templates/base.json", "overrides": {
+        "Foot:TBody": {"mass": 1e30}, "Foot": {"scale": [1, 0]}}})")}},
+     {"/objects/0/overrides/Foot:TBody/mass: object 'Base/Foot': TBody.mass: out of range",
+      "/objects/0/overrides/Foot/scale/1: object 'Base/Foot': scale: out of range"}},
+    {"TransformsOutOfRange",
+     {{"scenes/s.json",
+       scene(R"({"name": "A", "scale": [0, 1]}, {"name": "B", "scale": [1, 2, 1e9]},
+        {"name": "C", "position": [1e9, 0]}, {"name": "D", "rotation": 1e30})")}},
+     {"/objects/0/scale/0: object 'A': scale: out of range: expected a size from 0.001 to 1000 "
+      "(negative mirrors), got the number 0 for x",
+      "/objects/1/scale/2: object 'B': scale: out of range",
+      "/objects/2/position/0: object 'C': position: out of range: expected from -10000 to 10000, "
+      "got the number 1000000000.0 for x",
+      "/objects/3/rotation: object 'D': rotation: out of range: expected from -36000 to 36000"}},
+    {"AssetPathsLeavingTheAssetsFolder",
+     {{"scenes/s.json", scene(R"({"name": "A", "components": [
+        {"type": "TLinker", "fields": {"image": "../secret.png"}},
+        {"type": "TLinker", "fields": {"image": "/etc/secret.png"}},
+        {"type": "TLinker", "fields": {"image": "C:/secret.png"}},
+        {"type": "TLinker", "fields": {"image": "sprites\\secret.png"}},
+        {"type": "TLinker", "fields": {"image": "sprites/ok.png"}}]})")}},
+     {"/objects/0/components/0/fields/image: object 'A': TLinker.image: bad asset path "
+      "\"../secret.png\": the path leaves the content folder",
+      "/components/1/fields/image: object 'A': TLinker.image: bad asset path \"/etc/secret.png\": "
+      "absolute paths are not allowed",
+      "/components/2/fields/image: object 'A': TLinker.image: bad asset path \"C:/secret.png\": "
+      "asset paths cannot hold ':'",
+      "/components/3/fields/image: object 'A': TLinker.image: bad asset path"}},
+    {"NulByteEndsNothing",
+     {{"scenes/s.json", std::string("{\"objects\": []}\0garbage", 23)},
+      {"templates/n.json", std::string("123\0", 4)}},
+     {"scenes/s.json:1:16: the file holds a NUL byte (binary data?); content files are UTF-8 "
+      "text",
+      "templates/n.json:1:4: the file holds a NUL byte"}},
+    {"EmptyFiles",
+     {{"scenes/s.json", "\xEF\xBB\xBF"}, {"scenes/t.json", " \n"}, {"scenes/u.json", "\xEF\xBB{}"}},
+     {"scenes/s.json: the file is empty (it holds only a UTF-8 byte-order mark)",
+      "scenes/t.json: the file is empty; expected a JSON object",
+      "scenes/u.json: the file starts with a broken or UTF-16 byte-order mark"}},
+    {"RawBytesAreShownEscaped",
+     {{"scenes/s.json", scene(R"({"name": "A", "\u001b[2J": 1})")},
+      {"scenes/t.json", "{\"objects\": [{\"name\": \"B\xff\"}]}"}},
+     {"scenes/s.json:/objects/0/\\x1B[2J: unknown key \"\\x1B[2J\" in an object",
+      "scenes/t.json:1:25: malformed JSON: invalid string: ill-formed UTF-8 byte; last read: "
+      "'\"B\\xFF'"}},
     {"BadObjectProperties",
      {{"scenes/s.json",
        scene(R"({"name": "A/B", "layer": 40, "tag": "", "active": "yes", "rotation": null},
@@ -199,6 +260,35 @@ const BrokenCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Broken, ContentErrorsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What an editor adds is not a problem: a UTF-8 byte-order mark, and lines and columns of
+// later problems count as the editor shows them (after the mark).
+TEST(ContentText, AByteOrderMarkIsAcceptedAndNotCounted) {
+    registerTestTypes();
+    MemorySource source;
+    source.add("scenes/s.json", "\xEF\xBB\xBF{\"objects\": [{\"name\": \"A\"}]}");
+    source.add("scenes/t.json", "\xEF\xBB\xBF{\"objects\": [}");
+    Engine engine;
+    ContentLibrary library(engine);
+    EXPECT_FALSE(library.load(source));
+    EXPECT_EQ(library.errors().countFor("scenes/s.json"), 0u) << library.errors().text();
+    EXPECT_NE(library.findScene("s"), nullptr);
+    EXPECT_NE(library.errors().text().find("scenes/t.json:1:14: malformed JSON"), std::string::npos)
+        << library.errors().text();
+}
+
+// No byte of a broken file reaches the terminal as it is.
+TEST(ContentText, PrintableEscapesControlsInvisibleMarksAndBrokenUtf8) {
+    EXPECT_EQ(printable("Tête \"ok\""), "Tête \"ok\"");
+    EXPECT_EQ(printable("a\x1b[31mb\n\t\x7f"), "a\\x1B[31mb\\n\\t\\x7F");
+    EXPECT_EQ(printable("\xff\xc3"), "\\xFF\\xC3"); // broken, cut short
+    EXPECT_EQ(printable("\xc2\x9b"
+                        "2J"),
+              "\\xC2\\x9B2J");                                 // C1 control
+    EXPECT_EQ(printable("\xEF\xBB\xBFx"), "\\xEF\\xBB\\xBFx"); // byte-order mark
+    EXPECT_EQ(printable("\xe0\x80\xaf"), "\\xE0\\x80\\xAF");   // overlong
+    EXPECT_EQ(printable(std::string("a\0b", 3)), "a\\x00b");
+}
 
 // An unknown clip is a problem only when the resolver knows every clip.
 class Clips : public ClipResolver {

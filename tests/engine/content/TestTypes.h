@@ -22,7 +22,7 @@ public:
     float mass = 1;
     bool frozen = false;
     static void describe(FieldTable<TBody>& t) {
-        t.field("mass", &TBody::mass).field("frozen", &TBody::frozen);
+        t.field("mass", &TBody::mass, FieldRange::positive(1000)).field("frozen", &TBody::frozen);
     }
 };
 
@@ -60,6 +60,8 @@ public:
     std::vector<float> weights;
     std::vector<Mode> modes;
     std::vector<Handle<TBody>> bodies;
+    Vec2 size{1, 1};
+    std::string image;
 
     static void describe(FieldTable<TLinker>& t) {
         t.field("flag", &TLinker::flag)
@@ -78,7 +80,9 @@ public:
             .field("list", &TLinker::list)
             .field("weights", &TLinker::weights)
             .enumField("modes", &TLinker::modes, {"Idle", "Walk", "Run"})
-            .field("bodies", &TLinker::bodies);
+            .field("bodies", &TLinker::bodies)
+            .field("size", &TLinker::size, FieldRange::positive(100))
+            .field("image", &TLinker::image, FieldText::AssetPath);
     }
 };
 

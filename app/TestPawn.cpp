@@ -12,12 +12,12 @@ namespace app {
 using namespace engine;
 
 void TestPawn::describe(FieldTable<TestPawn>& t) {
-    t.field("speed", &TestPawn::speed, FieldRange::nonNegative(limits::kSpeed))
+    t.field("speed", &TestPawn::speed, FieldRange::nonNegative(fieldLimits::kSpeed))
         .field("joystick", &TestPawn::joystick)
-        .field("hits", &TestPawn::hits, FieldRange::count(limits::kSteps))
-        .field("kicks", &TestPawn::kicks, FieldRange::count(limits::kSteps))
-        .field("shots", &TestPawn::shots, FieldRange::count(limits::kSteps))
-        .field("misses", &TestPawn::misses, FieldRange::count(limits::kSteps));
+        .field("hits", &TestPawn::hits, FieldRange::count(fieldLimits::kSteps))
+        .field("kicks", &TestPawn::kicks, FieldRange::count(fieldLimits::kSteps))
+        .field("shots", &TestPawn::shots, FieldRange::count(fieldLimits::kSteps))
+        .field("misses", &TestPawn::misses, FieldRange::count(fieldLimits::kSteps));
 }
 
 void TestPawn::onPhysicsStep() {

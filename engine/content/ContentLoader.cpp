@@ -389,7 +389,7 @@ int FileParser::parseNode(const json& j, const std::string& ptr, int parent) {
 void FileParser::parseProperties(const json& j, const std::string& ptr, int node) {
     // A scale part of 0 collapses the object's colliders to nothing (Box2D refuses them) and
     // makes its transform impossible to invert; a negative part mirrors.
-    static const FieldRange kPositionRange = FieldRange::finite(limits::kDistance);
+    static const FieldRange kPositionRange = FieldRange::finite(fieldLimits::kDistance);
     auto vec = [&](const char* key, Vec3& out, float defaultZ, bool scale) {
         auto it = j.find(key);
         if (it == j.end())
@@ -406,10 +406,10 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
             std::string why;
             if (scale) {
                 double d = part.get<double>();
-                if (std::fabs(d) < 1 / limits::kScale || !std::isfinite(d) ||
-                    std::fabs(d) > limits::kScale)
+                if (std::fabs(d) < 1 / fieldLimits::kScale || !std::isfinite(d) ||
+                    std::fabs(d) > fieldLimits::kScale)
                     why = "out of range: expected a size " +
-                          FieldRange::between(1 / limits::kScale, limits::kScale).text() +
+                          FieldRange::between(1 / fieldLimits::kScale, fieldLimits::kScale).text() +
                           " (negative mirrors), got the number " + part.dump();
             } else {
                 why = numberProblem(part, kPositionRange);
@@ -473,7 +473,7 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
     vec("position", n.position, 0, false);
     vec("scale", n.scale, 1, true);
     if (auto it = j.find("rotation"); it != j.end()) {
-        static const FieldRange kRotationRange = FieldRange::finite(limits::kAngle);
+        static const FieldRange kRotationRange = FieldRange::finite(fieldLimits::kAngle);
         if (!it->is_number())
             error(ptr + "/rotation", node, "rotation",
                   "expected an angle in degrees, got " + describe(*it));

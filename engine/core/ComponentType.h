@@ -63,7 +63,7 @@ struct FieldRange {
 // Limits shared by many fields. Box2D works in metres and stays accurate for bodies of
 // a few centimetres to a few hundred metres and worlds a few kilometres across; float
 // positions lose their centimetres past that.
-namespace limits {
+namespace fieldLimits {
 inline constexpr double kDistance = 10000; // world units: positions, offsets, anchors
 inline constexpr double kSize = 1000;      // world units: collider and sprite extents
 inline constexpr double kMass = 10000;     // a fighter's parts weigh 0.1 to 3
@@ -74,7 +74,7 @@ inline constexpr int kSteps = 1000000;     // physics-step counters (about 5.5 h
 inline constexpr double kForce = 1e6;      // forces, impulses, strengths
 inline constexpr double kScale = 1000;     // transform scale either way, and its inverse
 inline constexpr int kParticles = 100000;  // a particle system never holds more
-} // namespace limits
+} // namespace fieldLimits
 
 // What the text of a string field names, when the checker can check it.
 enum class FieldText : std::uint8_t {

@@ -8,7 +8,7 @@ namespace engine {
 
 void BoxCollider::describe(FieldTable<BoxCollider>& t) {
     describeCommon(t);
-    t.field("size", &BoxCollider::size_, FieldRange::positive(limits::kSize),
+    t.field("size", &BoxCollider::size_, FieldRange::positive(fieldLimits::kSize),
             "full width and height, local units");
 }
 

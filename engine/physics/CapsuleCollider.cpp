@@ -8,7 +8,7 @@ namespace engine {
 
 void CapsuleCollider::describe(FieldTable<CapsuleCollider>& t) {
     describeCommon(t);
-    t.field("size", &CapsuleCollider::size_, FieldRange::positive(limits::kSize),
+    t.field("size", &CapsuleCollider::size_, FieldRange::positive(fieldLimits::kSize),
             "full width and height, local units")
         .enumField("direction", &CapsuleCollider::direction_, {"Vertical", "Horizontal"},
                    "the axis with the round ends");

@@ -34,7 +34,7 @@ public:
     // The fields every collider shares, for the subclasses' field tables.
     template <class T> static void describeCommon(FieldTable<T>& t) {
         t.field("offset", static_cast<Vec2 T::*>(&Collider::offset_),
-                FieldRange::finite(limits::kDistance), "centre shift, local units")
+                FieldRange::finite(fieldLimits::kDistance), "centre shift, local units")
             .field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger_),
                    "reports overlaps instead of colliding")
             .field("friction", static_cast<float T::*>(&Collider::friction_),
@@ -42,7 +42,7 @@ public:
             .field("bounciness", static_cast<float T::*>(&Collider::bounciness_),
                    FieldRange::between(0, 1), "0 no bounce, 1 full bounce")
             .field("density", static_cast<float T::*>(&Collider::density_),
-                   FieldRange::nonNegative(limits::kMass));
+                   FieldRange::nonNegative(fieldLimits::kMass));
     }
 
     Vec2 offset() const { return offset_; }

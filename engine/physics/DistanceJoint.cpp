@@ -11,10 +11,10 @@ using namespace physics_detail;
 
 void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
     describeCommon(t);
-    t.field("anchor", &DistanceJoint::anchor_, FieldRange::finite(limits::kDistance))
+    t.field("anchor", &DistanceJoint::anchor_, FieldRange::finite(fieldLimits::kDistance))
         .field("connectedAnchor", &DistanceJoint::connectedAnchor_,
-               FieldRange::finite(limits::kDistance))
-        .field("distance", &DistanceJoint::distance_, FieldRange::nonNegative(limits::kDistance),
+               FieldRange::finite(fieldLimits::kDistance))
+        .field("distance", &DistanceJoint::distance_, FieldRange::nonNegative(fieldLimits::kDistance),
                "world units")
         .field("autoConfigureDistance", &DistanceJoint::autoDistance_,
                "take the distance from the anchors at creation")

@@ -4,7 +4,7 @@ namespace engine {
 
 void EdgeCollider::describe(FieldTable<EdgeCollider>& t) {
     describeCommon(t);
-    t.field("points", &EdgeCollider::points_, FieldRange::finite(limits::kDistance),
+    t.field("points", &EdgeCollider::points_, FieldRange::finite(fieldLimits::kDistance),
             "the chain's points in order, local units");
 }
 

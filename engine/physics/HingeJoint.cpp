@@ -11,21 +11,21 @@ using namespace physics_detail;
 
 void HingeJoint::describe(FieldTable<HingeJoint>& t) {
     describeCommon(t);
-    t.field("anchor", &HingeJoint::anchor_, FieldRange::finite(limits::kDistance))
+    t.field("anchor", &HingeJoint::anchor_, FieldRange::finite(fieldLimits::kDistance))
         .field("connectedAnchor", &HingeJoint::connectedAnchor_,
-               FieldRange::finite(limits::kDistance))
+               FieldRange::finite(fieldLimits::kDistance))
         .field("autoConfigureConnectedAnchor", &HingeJoint::autoConfigure_,
                "take the connected anchor from where the anchor is at creation")
         .field("useLimits", &HingeJoint::useLimits_)
-        .field("lowerAngle", &HingeJoint::lowerAngle_, FieldRange::finite(limits::kAngle),
+        .field("lowerAngle", &HingeJoint::lowerAngle_, FieldRange::finite(fieldLimits::kAngle),
                "degrees, on the joint angle")
-        .field("upperAngle", &HingeJoint::upperAngle_, FieldRange::finite(limits::kAngle),
+        .field("upperAngle", &HingeJoint::upperAngle_, FieldRange::finite(fieldLimits::kAngle),
                "degrees, on the joint angle")
         .field("useMotor", &HingeJoint::useMotor_)
-        .field("motorSpeed", &HingeJoint::motorSpeed_, FieldRange::finite(limits::kSpeed),
+        .field("motorSpeed", &HingeJoint::motorSpeed_, FieldRange::finite(fieldLimits::kSpeed),
                "degrees per second")
         .field("maxMotorTorque", &HingeJoint::maxMotorTorque_,
-               FieldRange::nonNegative(limits::kForce));
+               FieldRange::nonNegative(fieldLimits::kForce));
 }
 
 namespace {

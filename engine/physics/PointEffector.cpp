@@ -6,12 +6,12 @@
 namespace engine {
 
 void PointEffector::describe(FieldTable<PointEffector>& t) {
-    t.field("forceMagnitude", &PointEffector::forceMagnitude, FieldRange::finite(limits::kForce),
+    t.field("forceMagnitude", &PointEffector::forceMagnitude, FieldRange::finite(fieldLimits::kForce),
             "positive pushes away, negative pulls")
         .enumField("forceMode", &PointEffector::forceMode,
                    {"Constant", "InverseLinear", "InverseSquared"}, "how the force falls off")
         .field("distanceScale", &PointEffector::distanceScale,
-               FieldRange::nonNegative(limits::kDistance));
+               FieldRange::nonNegative(fieldLimits::kDistance));
 }
 
 void PointEffector::onCreate() {

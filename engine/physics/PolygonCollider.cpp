@@ -4,7 +4,7 @@ namespace engine {
 
 void PolygonCollider::describe(FieldTable<PolygonCollider>& t) {
     describeCommon(t);
-    t.field("points", &PolygonCollider::points_, FieldRange::finite(limits::kDistance),
+    t.field("points", &PolygonCollider::points_, FieldRange::finite(fieldLimits::kDistance),
             "corners, local units; their convex hull");
 }
 

@@ -12,7 +12,7 @@ using namespace physics_detail;
 
 void RigidBody::describe(FieldTable<RigidBody>& t) {
     t.enumField("bodyType", &RigidBody::bodyType_, {"Dynamic", "Kinematic", "Static"})
-        .field("mass", &RigidBody::mass_, FieldRange::positive(limits::kMass))
+        .field("mass", &RigidBody::mass_, FieldRange::positive(fieldLimits::kMass))
         .field("linearDrag", &RigidBody::linearDrag_, FieldRange::nonNegative(1000),
                "velocity damping per second")
         .field("angularDrag", &RigidBody::angularDrag_, FieldRange::nonNegative(1000),

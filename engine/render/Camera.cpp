@@ -20,7 +20,7 @@ Vec2 CameraView::screenToWorld(Vec2 screen) const {
 }
 
 void Camera::describe(FieldTable<Camera>& t) {
-    t.field("orthographicSize", &Camera::orthographicSize, FieldRange::positive(limits::kSize))
+    t.field("orthographicSize", &Camera::orthographicSize, FieldRange::positive(fieldLimits::kSize))
         .field("backgroundColor", &Camera::backgroundColor, "colour behind everything");
 }
 

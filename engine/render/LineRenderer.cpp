@@ -9,8 +9,8 @@
 namespace engine {
 
 void LineRenderer::describe(FieldTable<LineRenderer>& t) {
-    t.field("points", &LineRenderer::points, FieldRange::finite(limits::kDistance))
-        .field("width", &LineRenderer::width, FieldRange::nonNegative(limits::kSize))
+    t.field("points", &LineRenderer::points, FieldRange::finite(fieldLimits::kDistance))
+        .field("width", &LineRenderer::width, FieldRange::nonNegative(fieldLimits::kSize))
         .field("color", &LineRenderer::color)
         .field("loop", &LineRenderer::loop)
         .field("useWorldSpace", &LineRenderer::useWorldSpace)

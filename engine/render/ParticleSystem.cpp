@@ -13,24 +13,24 @@ namespace engine {
 void ParticleSystem::describe(FieldTable<ParticleSystem>& t) {
     t.enumField("shape", &ParticleSystem::shape, {"cone", "sphere"})
         .field("coneAngle", &ParticleSystem::coneAngle, FieldRange::between(0, 180))
-        .field("radius", &ParticleSystem::radius, FieldRange::nonNegative(limits::kSize))
-        .field("startSize", &ParticleSystem::startSize, FieldRange::nonNegative(limits::kSize))
-        .field("startSpeed", &ParticleSystem::startSpeed, FieldRange::finite(limits::kSpeed))
+        .field("radius", &ParticleSystem::radius, FieldRange::nonNegative(fieldLimits::kSize))
+        .field("startSize", &ParticleSystem::startSize, FieldRange::nonNegative(fieldLimits::kSize))
+        .field("startSpeed", &ParticleSystem::startSpeed, FieldRange::finite(fieldLimits::kSpeed))
         .field("startLifetime", &ParticleSystem::startLifetime,
-               FieldRange::positive(limits::kSeconds))
+               FieldRange::positive(fieldLimits::kSeconds))
         .field("randomness", &ParticleSystem::randomness, FieldRange::between(0, 1))
         .field("velocityOverLifetime", &ParticleSystem::velocityOverLifetime,
-               FieldRange::finite(limits::kSpeed))
-        .field("gravity", &ParticleSystem::gravity, FieldRange::finite(limits::kSpeed))
+               FieldRange::finite(fieldLimits::kSpeed))
+        .field("gravity", &ParticleSystem::gravity, FieldRange::finite(fieldLimits::kSpeed))
         .field("startColor", &ParticleSystem::startColor)
         .field("fadeOut", &ParticleSystem::fadeOut)
         .field("shrink", &ParticleSystem::shrink)
-        .field("burstCount", &ParticleSystem::burstCount, FieldRange::count(limits::kParticles))
+        .field("burstCount", &ParticleSystem::burstCount, FieldRange::count(fieldLimits::kParticles))
         .field("rateOverTime", &ParticleSystem::rateOverTime,
-               FieldRange::nonNegative(limits::kParticles))
+               FieldRange::nonNegative(fieldLimits::kParticles))
         .field("looping", &ParticleSystem::looping)
         .field("playOnEnable", &ParticleSystem::playOnEnable)
-        .field("maxParticles", &ParticleSystem::maxParticles, FieldRange::count(limits::kParticles))
+        .field("maxParticles", &ParticleSystem::maxParticles, FieldRange::count(fieldLimits::kParticles))
         .field("sortingOrder", static_cast<int ParticleSystem::*>(&ParticleSystem::sortingOrder));
 }
 

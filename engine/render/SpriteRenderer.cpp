@@ -10,8 +10,8 @@ namespace engine {
 
 void SpriteRenderer::describe(FieldTable<SpriteRenderer>& t) {
     t.enumField("shape", &SpriteRenderer::shape, {"box", "circle", "capsule", "polygon", "image"})
-        .field("size", &SpriteRenderer::size, FieldRange::nonNegative(limits::kSize))
-        .field("points", &SpriteRenderer::points, FieldRange::finite(limits::kSize))
+        .field("size", &SpriteRenderer::size, FieldRange::nonNegative(fieldLimits::kSize))
+        .field("points", &SpriteRenderer::points, FieldRange::finite(fieldLimits::kSize))
         .field("image", &SpriteRenderer::image, FieldText::AssetPath)
         .field("color", &SpriteRenderer::color, "tint with alpha")
         .field("flipX", &SpriteRenderer::flipX)

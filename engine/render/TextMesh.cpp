@@ -10,7 +10,7 @@ namespace engine {
 
 void TextMesh::describe(FieldTable<TextMesh>& t) {
     t.field("text", &TextMesh::text)
-        .field("characterSize", &TextMesh::characterSize, FieldRange::positive(limits::kSize))
+        .field("characterSize", &TextMesh::characterSize, FieldRange::positive(fieldLimits::kSize))
         .field("color", &TextMesh::color)
         .enumField("anchor", &TextMesh::anchor,
                    {"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",

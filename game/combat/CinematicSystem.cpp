@@ -6,7 +6,7 @@ namespace game {
 
 void CinematicSystem::describe(engine::FieldTable<CinematicSystem>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using C = CinematicSystem;
     t.field("SlowPower", &C::SlowPower)
         .field("SlowTime", &C::SlowTime, R::count(L::kSteps))

@@ -25,7 +25,7 @@ namespace game {
 
 void ColideResetJump::describe(engine::FieldTable<ColideResetJump>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using C = ColideResetJump;
     t.field("InstantDeath", &C::InstantDeath)
         .field("Damage", &C::Damage, "hurt by DamageNum")

@@ -6,7 +6,7 @@ namespace game {
 
 void Explosion::describe(engine::FieldTable<Explosion>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("taille", &Explosion::taille, R::nonNegative(L::kScale))
         .field("tailleMin", &Explosion::tailleMin, R::nonNegative(L::kScale))
         .field("Agrandissement", &Explosion::Agrandissement, R::finite(L::kScale));

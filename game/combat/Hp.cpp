@@ -16,7 +16,7 @@ namespace game {
 
 void Hp::describe(engine::FieldTable<Hp>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("UnitCharacteristique", &Hp::UnitCharacteristique)
         .field("RatioDegat", &Hp::RatioDegat, R::nonNegative(1000))
         .field("Kick", &Hp::Kick)

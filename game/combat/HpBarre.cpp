@@ -7,7 +7,7 @@ namespace game {
 
 void HpBarre::describe(engine::FieldTable<HpBarre>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("Hp", &HpBarre::Hp)
         .field("HpMax", &HpBarre::HpMax)
         .field("ratioHP", &HpBarre::ratioHP)

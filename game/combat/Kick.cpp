@@ -23,7 +23,7 @@ namespace game {
 
 void Kick::describe(engine::FieldTable<Kick>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using K = Kick;
     t.field("CamSys", &K::CamSys, "slow-motion controller, found at creation")
         .field("Cam2", &K::Cam2)

@@ -25,7 +25,7 @@ namespace game {
 
 void UnitLife::describe(engine::FieldTable<UnitLife>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using U = UnitLife;
     t.field("playDir", &U::playDir)
         .field("MaxHp", &U::MaxHp, R::finite(L::kForce))

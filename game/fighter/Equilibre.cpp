@@ -7,7 +7,7 @@ namespace game {
 
 void Equilibre::describe(engine::FieldTable<Equilibre>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("rb2D", &Equilibre::rb2D, "set at creation to the body on this object")
         .field("revSpeed", &Equilibre::revSpeed, R::finite(L::kSpeed))
         .field("revSpeedRatio", &Equilibre::revSpeedRatio, R::finite(L::kForce))

@@ -10,7 +10,7 @@ namespace game {
 
 void Jambe::describe(engine::FieldTable<Jambe>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("jambe2", &Jambe::jambe2)
         .field("rb", &Jambe::rb)
         .field("anglejambe", &Jambe::anglejambe)

@@ -14,7 +14,7 @@ namespace game {
 
 void Pied::describe(engine::FieldTable<Pied>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("rg", &Pied::rg)
         .field("rgPied", &Pied::rgPied)
         .field("jump", &Pied::jump)

@@ -33,7 +33,7 @@ template <class... Ts> void setEnabledIf(bool on, Ts*... cs) {
 
 void PlayerDirection::describe(engine::FieldTable<PlayerDirection>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using P = PlayerDirection;
     t.field("Joueur", &P::Joueur)
         .field("Ally", &P::Ally)

@@ -7,7 +7,7 @@ namespace game {
 
 void DestroyInTime::describe(engine::FieldTable<DestroyInTime>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("time", &DestroyInTime::time)
         .field("timeToDesactive", &DestroyInTime::timeToDesactive, R::between(INT_MIN, L::kSteps))
         .field("DestroyPerma", &DestroyInTime::DestroyPerma, "destroy instead of switching off");

@@ -9,7 +9,7 @@ namespace game {
 
 void HudLayout::describe(engine::FieldTable<HudLayout>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("anchor", &HudLayout::anchor, R::finite(L::kScale))
         .field("offset", &HudLayout::offset, R::finite(L::kScale))
         .field("size", &HudLayout::size, R::nonNegative(L::kScale))

@@ -13,7 +13,7 @@ namespace game {
 
 void Cam::describe(engine::FieldTable<Cam>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     t.field("Joueur", &Cam::Joueur)
         .field("JoueurT", &Cam::JoueurT)
         .field("Joueurmemo", &Cam::Joueurmemo)

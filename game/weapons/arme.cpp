@@ -25,7 +25,7 @@ namespace game {
 
 void arme::describe(engine::FieldTable<arme>& t) {
     using R = engine::FieldRange;
-    namespace L = engine::limits;
+    namespace L = engine::fieldLimits;
     using A = arme;
     t.field("Equiped", &A::Equiped)
         .field("speed", &A::speed, R::nonNegative(L::kSpeed))

@@ -2,10 +2,13 @@
 // `--check-content` must refuse it and say where, in the same words a designer reads.
 #include <gtest/gtest.h>
 
+#include "tests/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,13 +28,10 @@ struct Checked {
 class ContentCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("rb_check_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        temp_ = std::make_unique<TempDir>("rb-check");
+        dir_ = temp_->path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { temp_.reset(); }
 
     // A fresh copy of the game's content, changed by `edit`, checked by the executable.
     Checked check(const std::function<void(const fs::path&)>& edit) {
@@ -53,6 +53,7 @@ protected:
         return c;
     }
 
+    std::unique_ptr<TempDir> temp_;
     fs::path dir_;
 };
 
@@ -133,13 +134,13 @@ TEST_F(ContentCheckTest, EachFaultIsRefusedWithFilePointerAndField) {
           "for x"}},
         {"gravity beyond any level",
          [](const fs::path& d) {
-             replace(d / "physics.json", R"("gravity": [0, -9.81])", R"("gravity": [0, -3e38])");
+             replace(d / "physics.json", R"("gravity": [0, -8])", R"("gravity": [0, -3e38])");
          },
          {"physics.json:/gravity/1: gravity: out of range: expected from -1000 to 1000, got the "
           "number -3e+38 for y"}},
         {"gravity past what a float holds",
          [](const fs::path& d) {
-             replace(d / "physics.json", R"("gravity": [0, -9.81])", R"("gravity": [1e308, 0])");
+             replace(d / "physics.json", R"("gravity": [0, -8])", R"("gravity": [1e308, 0])");
          },
          {"physics.json:/gravity/0: gravity: out of range: expected from -1000 to 1000, got the "
           "number 1e+308 for x"}},

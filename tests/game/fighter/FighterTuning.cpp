@@ -1,5 +1,8 @@
-// Prints the fighter's pose over time in the sandbox: a tuning aid, not a test.
-// fighter_tuning idle|right|left|down
+// Prints the fighter's pose over time in the sandbox, or the feel figures: a tuning aid,
+// not a test.
+// fighter_tuning idle|right|left|down   pose trace
+// fighter_tuning feel                   the measured feel figures (see Feel.h)
+#include "Feel.h"
 #include "Sandbox.h"
 
 #include "engine/core/SceneObject.h"
@@ -8,11 +11,76 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using namespace engine;
 
+namespace {
+
+void printFeel() {
+    const feel::Idle i = feel::idle();
+    std::printf("idle 10 s: feet within 0.05 of the ground %.0f %% of steps (worst hover %.2f), "
+                "lower torso y %.2f..%.2f (range %.2f), worst lean %.1f, upright %s\n",
+                i.nearGround * 100, i.worstHover, i.boutLow, i.boutHigh, i.boutHigh - i.boutLow,
+                i.worstLean, i.upright ? "yes" : "NO");
+    feel::Losses l = feel::lean(10, true);
+    std::printf("leaning 10 s, no kick: player -%.1f (%.1f by bodies), enemy -%.1f (%.1f by "
+                "bodies)\n",
+                l.player, l.playerByContact, l.enemy, l.enemyByContact);
+    l = feel::lean(20, false);
+    std::printf("sandbox stick right 20 s: player -%.1f dies %.1f s, enemy -%.1f dies %.1f s\n",
+                l.player, l.playerDeath, l.enemy, l.enemyDeath);
+    float first = 0;
+    l = feel::batAgainstEnemy(10, 1, first);
+    std::printf("thrown bat at rest against the enemy: first second -%.1f, next 10 s -%.1f\n",
+                first, l.enemy);
+    l = feel::walkOverBat(6);
+    std::printf("walking over the lying bat: player -%.1f\n", l.player);
+    l = feel::kickFight(60);
+    std::printf("kick fight: player -%.1f (bodies %.1f, kicks %.1f) dies %.1f s; enemy -%.1f "
+                "(bodies %.1f, kicks %.1f) dies %.1f s\n",
+                l.player, l.playerByContact, l.playerByKicks, l.playerDeath, l.enemy,
+                l.enemyByContact, l.enemyByKicks, l.enemyDeath);
+    for (float h : {0.4f, 0.5f}) {
+        const feel::Crossing c = feel::step(h);
+        std::printf("step %.1f: left %s in %.1f s, back %s in %.1f s, longest stall %.1f s\n", h,
+                    c.there ? "over" : "STUCK", c.timeThere, c.back ? "over" : "STUCK", c.timeBack,
+                    c.stall);
+    }
+    for (float a : {16.0f, 30.0f}) {
+        const feel::Crossing c = feel::slope(a);
+        std::printf("slope %.0f: up %s in %.1f s, down %s in %.1f s, longest stall %.1f s\n", a,
+                    c.there ? "yes" : "STUCK", c.timeThere, c.back ? "yes" : "STUCK", c.timeBack,
+                    c.stall);
+    }
+    std::printf("flat walking speed %.2f units/s\n", feel::flatSpeed());
+    feel::Dust d = feel::standOnBat();
+    std::printf("standing on the bat 10 s: %d puffs, largest start size %.2f\n", d.puffs,
+                d.largest);
+    d = feel::hardLanding();
+    std::printf("drop from 10 units: %d puffs, largest start size %.2f\n", d.puffs, d.largest);
+    for (bool gun : {false, true})
+        for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2520, 1080}}) {
+            const feel::View v = feel::camera(w, h, gun);
+            std::printf("camera %dx%d %s: head and feet in view %s (worst margin %.2f), back "
+                        "within 1 unit %.2f s after release\n",
+                        w, h, gun ? "firearm" : "unarmed", v.inView ? "always" : "NO",
+                        v.worstMargin, v.back);
+        }
+    const feel::Bars b = feel::barsWhenDown();
+    std::printf("health bar of a fighter down: worst tilt %.1f, worst sideways offset %.2f\n",
+                b.worstTilt, b.worstOffset);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "idle";
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (mode == "feel") {
+        printFeel();
+        return 0;
+    }
     testing_support::Sandbox s;
     Vec2 stick = mode == "right"  ? Vec2{1, 0}
                  : mode == "left" ? Vec2{-1, 0}

@@ -2,7 +2,10 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
+#include "game/Layers.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/Markers.h"
 #include "game/combat/UnitLife.h"
@@ -37,10 +40,76 @@ void Hp::focus(int frames, engine::SceneObject& hit) {
     cameraFocus->focusOn(hit, frames);
 }
 
+namespace {
+
+// A fighter's body, or a loose body (a free weapon, a corpse).
+bool bodyLayer(int layer) {
+    return layer == layers::PlayerBody || layer == layers::EnemyBody || layer == layers::Neutral;
+}
+
+} // namespace
+
+engine::Object* Hp::toucher(const engine::Contact& contact) {
+    engine::SceneObject* other = contact.otherObject;
+    if (other && bodyLayer(other->layer()))
+        return &other->root();
+    return contact.collider;
+}
+
+bool Hp::beginTouch(engine::Object* by) {
+    if (!by)
+        return true;
+    const std::int64_t now = time().fixedStepCount;
+    Touch* slot = nullptr;
+    for (Touch& t : touches_)
+        if (t.by.get() == by) {
+            slot = &t;
+            break;
+        }
+    if (slot) {
+        const bool again = slot->contacts > 0 || now - slot->ended <= kRetouchSteps;
+        ++slot->contacts;
+        return !again;
+    }
+    // A free slot, else the one that ended longest ago (one still touching only if all are).
+    slot = &touches_[0];
+    for (Touch& t : touches_) {
+        if (!t.by) {
+            slot = &t;
+            break;
+        }
+        const bool better = slot->contacts > 0 ? (t.contacts == 0 || t.ended < slot->ended)
+                                               : (t.contacts == 0 && t.ended < slot->ended);
+        if (better)
+            slot = &t;
+    }
+    slot->by = by;
+    slot->contacts = 1;
+    slot->ended = now;
+    return true;
+}
+
+void Hp::endTouch(engine::Object* by) {
+    for (Touch& t : touches_)
+        if (by && t.by.get() == by) {
+            if (t.contacts > 0)
+                --t.contacts;
+            t.ended = time().fixedStepCount;
+            return;
+        }
+}
+
+void Hp::onContactEnd(const engine::Contact& contact) {
+    if (contact.otherObject && contact.otherObject->layer() != layers::Ground)
+        endTouch(toucher(contact));
+}
+
 void Hp::onContactBegin(const engine::Contact& contact) {
     engine::SceneObject* other = contact.otherObject;
     UnitLife* life = HpUnit_.get();
     if (!other || !life)
+        return;
+    if (other->layer() != layers::Ground && !beginTouch(toucher(contact)))
         return;
     const float s2 = contact.relativeVelocity.sqrMagnitude();
     const float R = RatioDegat;
@@ -52,6 +121,8 @@ void Hp::onContactBegin(const engine::Contact& contact) {
             const bool bullet = componentNamed(*other, "bullet") != nullptr;
             if (!heavy && bullet)
                 return; // bullets hurt through their own damage zone
+            if (!heavy && s2 <= kBumpSpeed2 && bodyLayer(other->layer()))
+                return; // a bump, not a blow
             float loss;
             float threshold;
             if (joueur) {

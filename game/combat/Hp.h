@@ -6,6 +6,9 @@
 #include "engine/core/ComponentType.h"
 #include "engine/physics/RigidBody.h"
 
+#include <array>
+#include <cstdint>
+
 namespace game {
 
 class UnitLife;
@@ -29,9 +32,22 @@ public:
     static constexpr float kPlayerPlainLoss = 4, kPlayerHeavyLoss = 7;
     static constexpr float kPlayerPlainStun = 250, kEnemyPlainStun = 300, kHeavyStun = 450;
 
+    // Bodies pressed together part and touch again many times a second, and a fighter
+    // leaning on another rubs it with one part after another. A contact off the ground
+    // layer is a new hit only when this part is not touching, and has not touched for
+    // kRetouchSteps, the same thing: the same fighter or loose body (layers 9, 12 and 17
+    // count by their root object) or the same hitting collider (kicks, held and thrown
+    // weapons, bullets).
+    static constexpr std::int64_t kRetouchSteps = 50;
+    // A plain hit by another fighter's body or a loose body needs more than this squared
+    // contact speed: slower, it is a bump of fighters leaning on each other, not a blow (a
+    // fist lands at the hand's speed, 10 units per second and more).
+    static constexpr float kBumpSpeed2 = 25;
+
     static void describe(engine::FieldTable<Hp>& t);
     void onCreate() override;
     void onContactBegin(const engine::Contact& contact) override;
+    void onContactEnd(const engine::Contact& contact) override;
 
     // The fighter's life, taken at creation.
     UnitLife* life() const;
@@ -39,6 +55,19 @@ public:
 private:
     void focus(int frames, engine::SceneObject& hit);
 
+    // What a contact counts against: see kRetouchSteps.
+    static engine::Object* toucher(const engine::Contact& contact);
+    // Records a touch beginning; true when it is a new one.
+    bool beginTouch(engine::Object* by);
+    void endTouch(engine::Object* by);
+
+    // The things this part touches or touched lately; a fixed set, so nothing is allocated.
+    struct Touch {
+        H<engine::Object> by;
+        int contacts = 0;       // contacts of it under way
+        std::int64_t ended = 0; // fixed step its last contact ended
+    };
+    std::array<Touch, 8> touches_{};
     H<UnitLife> HpUnit_;
 };
 

@@ -97,8 +97,7 @@ void attachLedger(Fighter& f, Ledger& l) {
     l.life = &f.life;
     l.last = f.life.MaxHp;
     std::vector<RigidBody*> bodies;
-    for (const char* part : {"", "/Corps 2", "/Tete", "/Jambe1", "/Jambe2", "/Pied1", "/Pied2",
-                             "/Bras", "/Bras 2", "/main", "/main 2"})
+    for (const char* part : {"", "/Corps 2", "/Tete", "/Jambe1", "/Jambe2", "/Pied1", "/Pied2"})
         f.s.object(f.root + "/bout" + part).addComponent<LedgerProbe>().ledger = &l;
 }
 
@@ -161,8 +160,11 @@ Idle idle(float seconds) {
 Losses lean(float seconds, bool near) {
     Sandbox s;
     Fighter p{s, "Perso"}, e{s, "Ennemy"};
-    if (near)
-        e.place(1.6f);
+    if (near) {
+        // Face to face and both pushing, as an enemy walking at the player would.
+        e.place(2.2f);
+        e.pd.AI = true;
+    }
     Losses r;
     Ledger lp, le;
     attachLedger(p, lp);
@@ -170,6 +172,8 @@ Losses lean(float seconds, bool near) {
     const float p0 = p.life.MaxHp, e0 = e.life.MaxHp;
     const int steps = static_cast<int>(seconds / kDt);
     for (int i = 0; i < steps; ++i) {
+        if (near)
+            e.pd.direction = {-1, 0};
         s.run(1, {1, 0});
         track(r, p, e, (i + 1) * kDt);
     }
@@ -211,6 +215,7 @@ Losses walkOverBat(float seconds) {
     s.run(static_cast<int>(seconds / kDt), {1, 0});
     Losses r;
     r.player = p0 - p.life.MaxHp;
+    r.reached = p.x();
     return r;
 }
 
@@ -305,15 +310,27 @@ Crossing slope(float degrees, float seconds) {
     return walk(s, p, 6, 9.5f + 6.5f * std::cos(a), seconds);
 }
 
-float flatSpeed() {
+Walk flatWalk(float side) {
     Sandbox s;
     Fighter p{s, "Perso"};
     s.object("Ennemy").setActive(false);
+    s.object("Batte").setActive(false);
+    s.object("Pistolet").setActive(false);
     s.run(50);
-    s.run(50, {1, 0});
+    s.run(50, {side, 0});
     const float x0 = p.x();
-    s.run(100, {1, 0});
-    return (p.x() - x0) / 2;
+    auto& j1 = *s.object("Perso/bout/Jambe1").getComponent<game::Jambe>();
+    auto& j2 = *s.object("Perso/bout/Jambe2").getComponent<game::Jambe>();
+    Walk w;
+    int last1 = j1.state, last2 = j2.state;
+    for (int i = 0; i < 100; ++i) {
+        s.run(1, {side, 0});
+        w.legChanges += (j1.state != last1) + (j2.state != last2);
+        last1 = j1.state;
+        last2 = j2.state;
+    }
+    w.speed = (p.x() - x0) * side / 2;
+    return w;
 }
 
 namespace {

@@ -24,9 +24,10 @@ struct Losses {
     float playerByContact = 0, playerByKicks = 0; // the player's loss from bodies / kicks
     float enemyByContact = 0, enemyByKicks = 0;
     float playerDeath = -1, enemyDeath = -1; // seconds, -1: alive at the end
+    float reached = 0;                       // the player's last x
 };
-// The player holds the stick toward the standing enemy; `near` puts the enemy 1.6 units
-// away (leaning at once), else the sandbox's own start.
+// The player holds the stick toward the enemy; `near` puts the enemy 2.2 units away,
+// pushing back (the two lean on each other), else the enemy stands at the sandbox's start.
 Losses lean(float seconds, bool near);
 // A bat on the thrower's layer comes to rest against the enemy; losses after its first
 // `settle` seconds.
@@ -46,8 +47,13 @@ struct Crossing {
 };
 Crossing step(float height, float seconds = 12);
 Crossing slope(float degrees, float seconds = 12);
-// Flat-ground walking speed right, between 1 s and 3 s of walking.
-float flatSpeed();
+// Flat-ground walking speed between 1 s and 3 s of walking right (`side` 1) or left (-1),
+// and how often the legs changed swing in those 2 s.
+struct Walk {
+    float speed = 0;
+    int legChanges = 0;
+};
+Walk flatWalk(float side);
 
 struct Dust {
     float largest = 0; // largest start size set on the player's dust

@@ -35,7 +35,8 @@ void printFeel() {
     std::printf("thrown bat at rest against the enemy: first second -%.1f, next 10 s -%.1f\n",
                 first, l.enemy);
     l = feel::walkOverBat(6);
-    std::printf("walking over the lying bat: player -%.1f\n", l.player);
+    std::printf("walking 6 s over the lying bat (x 6.4..8.1): player -%.1f, reached x %.1f\n",
+                l.player, l.reached);
     l = feel::kickFight(60);
     std::printf("kick fight: player -%.1f (bodies %.1f, kicks %.1f) dies %.1f s; enemy -%.1f "
                 "(bodies %.1f, kicks %.1f) dies %.1f s\n",
@@ -53,7 +54,11 @@ void printFeel() {
                     c.there ? "yes" : "STUCK", c.timeThere, c.back ? "yes" : "STUCK", c.timeBack,
                     c.stall);
     }
-    std::printf("flat walking speed %.2f units/s\n", feel::flatSpeed());
+    for (float side : {1.0f, -1.0f}) {
+        const feel::Walk w = feel::flatWalk(side);
+        std::printf("flat walking %s: %.2f units/s, %d leg swing changes in 2 s\n",
+                    side > 0 ? "right" : "left", w.speed, w.legChanges);
+    }
     feel::Dust d = feel::standOnBat();
     std::printf("standing on the bat 10 s: %d puffs, largest start size %.2f\n", d.puffs,
                 d.largest);

@@ -37,6 +37,12 @@ public:
     bool initiateLevel = false; // the view reached its resting size once
     float DefaultZoom = 0;      // resting view size
 
+    // How fast the look-ahead eases back once the stick is released, per second.
+    static constexpr float kLookReturn = 6;
+    // The followed body stays at least this far inside the view's edges (half a fighter's
+    // height and width, plus the follow's lag), whatever the look-ahead and the focus.
+    static constexpr engine::Vec2 kKeepInView{3, 3};
+
     static void describe(engine::FieldTable<Cam>& t);
     void onCreate() override;
     void onAfterFrame() override;

@@ -16,10 +16,24 @@ void HpBarre::describe(engine::FieldTable<HpBarre>& t) {
 }
 
 void HpBarre::onCreate() {
+    hang_ = object().transform().localPosition();
     reapar = 5;
     HpMax = PlayerHp ? PlayerHp->MaxHp : 0;
     ratioHP = HpMax / 3;
     invokeRepeating("HpState", kPeriod, kPeriod, [this] { HpState(); });
+}
+
+void HpBarre::keepLevel() {
+    const engine::SceneObject* body = object().parent();
+    if (!body)
+        return;
+    engine::Transform& t = object().transform();
+    t.setPosition(body->transform().position() + hang_);
+    t.setRotation(0);
+}
+
+void HpBarre::onAfterFrame() {
+    keepLevel();
 }
 
 void HpBarre::HpState() {
@@ -34,6 +48,8 @@ void HpBarre::HpState() {
         return;
     }
     bar.setActive(true);
+    if (&bar == &object())
+        keepLevel();
     Hp = life;
     if (LineHp->points.size() < 2)
         LineHp->points.resize(2);

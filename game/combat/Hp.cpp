@@ -138,6 +138,8 @@ void Hp::onContactBegin(const engine::Contact& contact) {
             return;
         }
         if (!kicking) {
+            if (s2 <= kBumpSpeed2 && bodyLayer(other->layer()))
+                return; // a bump, not a blow
             life->MaxHp -= s2 * R / 20;
             return;
         }

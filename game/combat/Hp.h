@@ -39,10 +39,11 @@ public:
     // count by their root object) or the same hitting collider (kicks, held and thrown
     // weapons, bullets).
     static constexpr std::int64_t kRetouchSteps = 50;
-    // A plain hit by another fighter's body or a loose body needs more than this squared
-    // contact speed: slower, it is a bump of fighters leaning on each other, not a blow (a
-    // fist lands at the hand's speed, 10 units per second and more).
-    static constexpr float kBumpSpeed2 = 25;
+    // A hit by another fighter's body or a loose body (plain, or on a leg that is not
+    // kicking) needs more than this squared contact speed, 7 units per second: slower, it
+    // is a bump of fighters leaning on each other or of a weapon at rest, not a blow. A
+    // fist lands at the steered hand's speed, 12 units per second.
+    static constexpr float kBumpSpeed2 = 49;
 
     static void describe(engine::FieldTable<Hp>& t);
     void onCreate() override;

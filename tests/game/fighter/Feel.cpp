@@ -285,14 +285,16 @@ Crossing walk(Sandbox& s, Fighter& p, float from, float to, float seconds) {
 
 } // namespace
 
-Crossing step(float height, float seconds) {
+Crossing step(float height, bool fromStart, float seconds) {
     Sandbox s;
     Fighter p{s, "Perso"};
     s.object("Ennemy").setActive(false);
+    if (!fromStart)
+        s.object("Pistolet").setActive(false);
     SceneObject& marche = s.object("Marche");
     marche.transform().setLocalScale(Vec3{1, height / 0.4f, 1});
     marche.transform().setPosition(Vec3{-14, height / 2, 0});
-    return walk(s, p, 0, -17.5f, seconds);
+    return walk(s, p, fromStart ? 0 : -9, -17.5f, seconds);
 }
 
 Crossing slope(float degrees, float seconds) {

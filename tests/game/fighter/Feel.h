@@ -37,15 +37,17 @@ Losses walkOverBat(float seconds);
 // Both fighters kick each other, facing, until one dies (or `seconds` run out).
 Losses kickFight(float seconds);
 
-// Walks over the sandbox step with the given height, or the slope at the given angle,
-// both ways. Speeds in units per second; `stall` is the longest time without 0.3 units of
-// progress.
+// Walks over the sandbox step (its right edge at x -11.5) with the given height and back,
+// or up the slope at the given angle and back down. Speeds in units per second; `stall` is the
+// longest time without 0.3 units of progress.
 struct Crossing {
     bool there = false, back = false;
     float timeThere = 0, timeBack = 0;
     float stall = 0;
 };
-Crossing step(float height, float seconds = 12);
+// `fromStart`: from the sandbox's start, over the pistol lying on the way (which the
+// walk pushes to the step's foot); else from 2.5 units before the step, the pistol away.
+Crossing step(float height, bool fromStart, float seconds = 12);
 Crossing slope(float degrees, float seconds = 12);
 // Flat-ground walking speed between 1 s and 3 s of walking right (`side` 1) or left (-1),
 // and how often the legs changed swing in those 2 s.

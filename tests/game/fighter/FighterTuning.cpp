@@ -42,12 +42,15 @@ void printFeel() {
                 "(bodies %.1f, kicks %.1f) dies %.1f s\n",
                 l.player, l.playerByContact, l.playerByKicks, l.playerDeath, l.enemy,
                 l.enemyByContact, l.enemyByKicks, l.enemyDeath);
-    for (float h : {0.4f, 0.5f}) {
-        const feel::Crossing c = feel::step(h);
-        std::printf("step %.1f: left %s in %.1f s, back %s in %.1f s, longest stall %.1f s\n", h,
-                    c.there ? "over" : "STUCK", c.timeThere, c.back ? "over" : "STUCK", c.timeBack,
-                    c.stall);
-    }
+    for (bool fromStart : {true, false})
+        for (float h : {0.4f, 0.5f}) {
+            const feel::Crossing c = feel::step(h, fromStart);
+            std::printf("step %.1f %s: left %s in %.1f s, back %s in %.1f s, longest stall %.1f "
+                        "s\n",
+                        h, fromStart ? "from the start over the pistol" : "from x -9",
+                        c.there ? "over" : "STUCK", c.timeThere, c.back ? "over" : "STUCK",
+                        c.timeBack, c.stall);
+        }
     for (float a : {16.0f, 30.0f}) {
         const feel::Crossing c = feel::slope(a);
         std::printf("slope %.0f: up %s in %.1f s, down %s in %.1f s, longest stall %.1f s\n", a,

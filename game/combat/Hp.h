@@ -35,9 +35,9 @@ public:
     // Bodies pressed together part and touch again many times a second, and a fighter
     // leaning on another rubs it with one part after another. A contact off the ground
     // layer is a new hit only when this part is not touching, and has not touched for
-    // kRetouchSteps, the same thing: the same fighter or loose body (layers 9, 12 and 17
-    // count by their root object) or the same hitting collider (kicks, held and thrown
-    // weapons, bullets).
+    // kRetouchSteps (a second), the same thing: the same fighter or loose body (layers 9,
+    // 12 and 17 count by their root object) or the same hitting collider (kicks, held and
+    // thrown weapons, bullets).
     static constexpr std::int64_t kRetouchSteps = 50;
     // A hit by another fighter's body or a loose body (plain, or on a leg that is not
     // kicking) needs more than this squared contact speed, 7 units per second: slower, it

@@ -56,7 +56,7 @@ engine::Object* Hp::toucher(const engine::Contact& contact) {
     return contact.collider;
 }
 
-bool Hp::beginTouch(engine::Object* by) {
+bool Hp::beginTouch(engine::Object* by, bool body) {
     if (!by)
         return true;
     const std::int64_t now = time().fixedStepCount;
@@ -67,7 +67,8 @@ bool Hp::beginTouch(engine::Object* by) {
             break;
         }
     if (slot) {
-        const bool again = slot->contacts > 0 || now - slot->ended <= kRetouchSteps;
+        const bool again =
+            slot->contacts > 0 || now - slot->ended <= (slot->body ? kRetouchSteps : kRehitSteps);
         ++slot->contacts;
         return !again;
     }
@@ -84,6 +85,7 @@ bool Hp::beginTouch(engine::Object* by) {
             slot = &t;
     }
     slot->by = by;
+    slot->body = body;
     slot->contacts = 1;
     slot->ended = now;
     return true;
@@ -109,7 +111,8 @@ void Hp::onContactBegin(const engine::Contact& contact) {
     UnitLife* life = HpUnit_.get();
     if (!other || !life)
         return;
-    if (other->layer() != layers::Ground && !beginTouch(toucher(contact)))
+    if (other->layer() != layers::Ground &&
+        !beginTouch(toucher(contact), bodyLayer(other->layer())))
         return;
     const float s2 = contact.relativeVelocity.sqrMagnitude();
     const float R = RatioDegat;

@@ -137,6 +137,28 @@ TEST(Hp, BodiesThatBumpOrKeepTouchingAreNotNewHits) {
     }
 }
 
+TEST(Hp, AHittingColliderCountsAgainSoonerThanABody) {
+    // A kick hitbox rubbing a part within a kick is one hit; the next kick, a cooldown
+    // (40 steps) later, is another.
+    for (auto [gap, second] : {std::pair{5, 0.0f}, std::pair{40, 5.05f}}) {
+        HitScene s(false, Leg::None, Other::Plain, 1);
+        s.other.transform().setPosition(Vec3{50, 50, 0}); // far from every body: no real contact
+        auto& box = s.other.addComponent<CircleCollider>();
+        s.build();
+        Contact c = contactWith(s.other, {1, 0});
+        c.collider = &box;
+        s.hp->onContactBegin(c);
+        EXPECT_NEAR(s.loss(), 5.05f, 1e-3f);
+        Contact end;
+        end.otherObject = &s.other;
+        end.collider = &box;
+        s.hp->onContactEnd(end);
+        s.step(gap);
+        s.hp->onContactBegin(c);
+        EXPECT_NEAR(s.loss() - 5.05f, second, 1e-3f) << gap << " steps later";
+    }
+}
+
 TEST(Hp, ABodyStillTouchingMakesNoNewHitThroughAnotherOfItsParts) {
     HitScene s(false, Leg::None, Other::Plain, 1);
     s.other.setLayer(9);

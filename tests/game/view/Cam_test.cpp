@@ -70,9 +70,9 @@ TEST(Cam, LookAheadAndFocusNeverPushThePlayerOutOfTheView) {
         float ratio, size;
         Vec2 expected; // where the camera settles, the player at the origin
     } cases[] = {
-        // A 16:9 view of half height 12 is 21.33 wide each side: 3 units kept inside.
-        {"firearm look-ahead right", {1, 0}, 25, 12, {21.333f - 3, 0}},
-        {"firearm look-ahead left", {-1, 0}, 25, 12, {-21.333f + 3, 0}},
+        // A 16:9 view of half height 12 is 21.33 wide each side: 6 units kept inside.
+        {"firearm look-ahead right", {1, 0}, 25, 12, {21.333f - 6, 0}},
+        {"firearm look-ahead left", {-1, 0}, 25, 12, {-21.333f + 6, 0}},
         {"looking down after a crouch", {0, -1}, 10, 11, {0, -8}},
         // Without a stick object the set direction eases for one frame before it is read.
         {"short look-ahead is left alone",

@@ -2,10 +2,15 @@
 // not a test.
 // fighter_tuning idle|right|left|down   pose trace
 // fighter_tuning feel                   the measured feel figures (see Feel.h)
+// fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
 #include "Feel.h"
 #include "Sandbox.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
+#include "game/combat/UnitLife.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/PlayerDirection.h"
 
@@ -80,11 +85,39 @@ void printFeel() {
                 b.worstTilt, b.worstOffset);
 }
 
+// The enemy of the sandbox stunned and shoved over, as a blow leaves it, one second later.
+int shotOfAFighterDown(const std::string& path) {
+    testing_support::Sandbox s;
+    std::string error;
+    auto image = engine::ImageBackend::create(1280, 720, error);
+    if (!image) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    engine::RenderSystem render(s.engine, *image);
+    s.object("Ennemy").transform().setPosition(engine::Vec3{4, 0, 0});
+    s.run(50);
+    auto& life = *s.object("Ennemy").getComponent<game::UnitLife>();
+    life.StunActivate();
+    s.object("Ennemy/bout/Corps 2").getComponent<engine::RigidBody>()->addImpulse({6, 2});
+    life.MaxHp -= 10;
+    s.run(49);
+    render.requestScreenshot(path);
+    s.run(1);
+    if (!render.screenshotWritten()) {
+        std::fprintf(stderr, "%s\n", render.screenshotError().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "idle";
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (mode == "down")
+        return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
     if (mode == "feel") {
         printFeel();
         return 0;

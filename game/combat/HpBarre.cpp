@@ -27,8 +27,11 @@ void HpBarre::keepLevel() {
     const engine::SceneObject* body = object().parent();
     if (!body)
         return;
+    // Scaled with the body, so that a grown fighter's bar still clears its head.
+    const engine::Vec3 scale = body->transform().lossyScale();
     engine::Transform& t = object().transform();
-    t.setPosition(body->transform().position() + hang_);
+    t.setPosition(body->transform().position() +
+                  engine::Vec3{hang_.x * scale.x, hang_.y * scale.y, hang_.z});
     t.setRotation(0);
 }
 

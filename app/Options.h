@@ -34,6 +34,8 @@ struct Options {
     TraceEvery traceEvery = TraceEvery::Frame;
     bool mute = false;
     bool showFps = false;
+    std::optional<std::string> ads;     // simulated ad network settings: fill=0.5,delay=1.5,...
+    std::optional<std::string> preview; // with --level: a PNG of the whole layout
 };
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.

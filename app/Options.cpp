@@ -224,6 +224,20 @@ const std::vector<Flag>& flags() {
          [](Options& o, const std::string&, std::string&) { return o.mute = true; }},
         {"--show-fps", nullptr, "show the frame rate in the corner",
          [](Options& o, const std::string&, std::string&) { return o.showFps = true; }},
+        {"--difficulty", "0|1|2",
+         "difficulty of a run that starts outside the menu (--scene, --level, a recording)",
+         [](Options& o, const std::string& v, std::string& err) {
+             int n = 0;
+             if (!parseNumber(v, n) || n < 0 || n > 2) {
+                 err = "--difficulty needs 0, 1 or 2, not '" + v + "'";
+                 return false;
+             }
+             o.difficulty = n;
+             return true;
+         }},
+        {"--autoplay", nullptr,
+         "the autopilot plays the player, through the joystick and the screen buttons",
+         [](Options& o, const std::string&, std::string&) { return o.autoplay = true; }},
     };
     return table;
 }

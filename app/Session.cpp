@@ -144,6 +144,11 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
         p.input->addSource(*p.script);
 }
 
+void Session::addInputSource(engine::InputSource& source) {
+    if (parts_ && parts_->input)
+        parts_->input->addSource(source);
+}
+
 Session::~Session() {
     engine_.shutdown();
     if (parts_ && parts_->physics)

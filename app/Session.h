@@ -12,7 +12,8 @@
 
 namespace engine {
 class Engine;
-}
+class InputSource;
+} // namespace engine
 
 namespace app {
 
@@ -36,6 +37,10 @@ public:
 
     // How --level N starts a level: set by the game's wiring (it knows where the play scene
     // takes its level number from). Returns false with a reason when it cannot.
+    // Another input source for the run (the autopilot), pumped after the window and the
+    // played script, and seen by --record like any other input. It must outlive run().
+    void addInputSource(engine::InputSource& source);
+
     using LevelStarter = std::function<bool(engine::Engine&, int level, std::string& error)>;
     static void setLevelStarter(LevelStarter starter);
 

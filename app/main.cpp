@@ -1,4 +1,5 @@
 // ragdoll-brawl: the game's executable.
+#include "app/Autopilot.h"
 #include "app/ContentCommands.h"
 #include "app/EngineComponents.h"
 #include "app/GameWiring.h"
@@ -10,6 +11,7 @@
 #include "engine/device/SettingsStore.h"
 #include "game/RegisterComponents.h"
 #include "game/flow/GameSettings.h"
+#include "game/flow/WorldVar.h"
 
 #include <cstdio>
 #include <string>
@@ -69,8 +71,14 @@ int main(int argc, char** argv) {
     content = app::loadContent(engine, options);
     if (!content)
         return 1;
+    // Read by the fighters at their creation; the menu's own choice replaces it later.
+    if (options.difficulty)
+        game::WorldVar::DifficultyLevel = *options.difficulty;
     if (engine.hasScene(0))
         engine.loadScene(0);
+    app::Autopilot autopilot(engine, engine.random().seed());
+    if (options.autoplay)
+        session.addInputSource(autopilot);
 
     return session.run();
 }

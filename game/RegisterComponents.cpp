@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "game/ads/AdManag.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/ColideResetJump.h"
 #include "game/combat/Explosion.h"
@@ -28,11 +29,20 @@
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
 #include "game/objects/DestroyInTime.h"
+#include "game/objects/DestroyOnHit.h"
 #include "game/objects/Markers.h"
 #include "game/ui/HudLayout.h"
 #include "game/view/Cam.h"
 #include "game/view/Markers.h"
+#include "game/view/Parralax.h"
+#include "game/view/Viseur.h"
+#include "game/view/makeview.h"
+#include "game/weapons/Markers.h"
+#include "game/weapons/Target_Me.h"
+#include "game/weapons/Tourelle.h"
 #include "game/weapons/arme.h"
+#include "game/weapons/bullet.h"
+#include "game/weapons/slowBullet.h"
 
 namespace game {
 
@@ -47,9 +57,13 @@ void registerComponents() {
     // view
     r.add<Cam>("Cam");
     r.add<art>("art");
+    r.add<Viseur>("Viseur");
+    r.add<Parralax>("Parralax");
+    r.add<makeview>("makeview");
     // objects
     r.add<DestroyInTime>("DestroyInTime");
     r.add<reflect>("reflect");
+    r.add<DestroyOnHit>("DestroyOnHit");
     // combat: hit feedback
     r.add<CinematicSystem>("CinematicSystem");
     r.add<ImpactEffect>("ImpactEffect");
@@ -63,8 +77,15 @@ void registerComponents() {
     r.add<ColideResetJump>("ColideResetJump");
     r.add<PowerUpListe>("PowerUpListe");
     r.add<damPlus>("damPlus");
+    // ai
+    r.add<EnnemyDirection>("EnnemyDirection");
     // weapons
     r.add<arme>("arme");
+    r.add<bullet>("bullet");
+    r.add<slowBullet>("slowBullet");
+    r.add<Tourelle>("Tourelle");
+    r.add<Target_Me>("Target_Me");
+    r.add<missile>("missile");
     // ui
     r.add<HudLayout>("HudLayout");
     // flow: game state, levels, elevators, spawns

@@ -11,10 +11,12 @@
 #include "game/Layers.h"
 #include "game/Names.h"
 #include "game/SceneLookup.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/FighterParts.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Mana.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/weapons/bullet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +160,7 @@ void ColideResetJump::onContactBegin(const engine::Contact& contact) {
     if (Desactivate && (other->layer() == layers::PlayerHit ||
                         (other->layer() == layers::EnemyHit && !JoueurOrioted)))
         deactivate();
-    if (Destrictoble && componentNamed(*other, "bullet"))
+    if (Destrictoble && other->getComponent<bullet>())
         breakOpen();
 }
 
@@ -203,10 +205,10 @@ void ColideResetJump::Mutate() {
     engine::SceneObject& fighter = life->object();
     if (!life->Joueur) {
         life->MaxHp += 300;
-        if (engine::Component* ai = componentNamedInChildren(fighter, "EnnemyDirection")) {
-            setFieldByName(*ai, "ChanceAttack", 1.0f);
-            setFieldByName(*ai, "ReposFactor", 75);
-            setFieldByName(*ai, "BigUnit", true);
+        if (auto* ai = fighter.getComponentInChildren<EnnemyDirection>(true)) {
+            ai->ChanceAttack = 1;
+            ai->ReposFactor = 75;
+            ai->BigUnit = true;
         }
     }
     scaleBodies(fighter,

@@ -1,28 +1,14 @@
-// Small helpers that life, hits and effect zones share: walking over a fighter's bodies,
-// rescaling them one by one, and reaching components of other subsystems by their
-// registered name (bullets, the enemy AI) without depending on their classes.
+// Small helpers that life, hits and effect zones share: walking over a fighter's bodies and
+// rescaling them one by one.
 #pragma once
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody.h"
 
-#include <string_view>
 #include <vector>
 
 namespace game {
-
-// The first component on `obj` whose registered type has this name, or null.
-engine::Component* componentNamed(const engine::SceneObject& obj, std::string_view typeName);
-// The same, searching `obj` and its descendants (inactive ones too).
-engine::Component* componentNamedInChildren(const engine::SceneObject& obj,
-                                            std::string_view typeName);
-
-// Writes a registered field by name when the component has it with that kind; returns
-// whether it did. Used for fields of components that this subsystem does not link to.
-bool setFieldByName(engine::Component& c, std::string_view field, float value);
-bool setFieldByName(engine::Component& c, std::string_view field, int value);
-bool setFieldByName(engine::Component& c, std::string_view field, bool value);
 
 // Every rigid body on `fighter` and its descendants, inactive objects included, parents
 // before their children.

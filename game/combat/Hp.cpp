@@ -10,6 +10,7 @@
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/view/Cam.h"
+#include "game/weapons/bullet.h"
 
 namespace game {
 
@@ -51,7 +52,7 @@ void Hp::onContactBegin(const engine::Contact& contact) {
     if (other->layer() != layers::Ground) {
         if (!Kick) {
             const bool heavy = other->getComponent<damPlus>() != nullptr;
-            const bool bullet = componentNamed(*other, "bullet") != nullptr;
+            const bool bullet = other->getComponent<game::bullet>() != nullptr;
             if (!heavy && bullet)
                 return; // bullets hurt through their own damage zone
             float loss;

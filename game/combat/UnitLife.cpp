@@ -17,6 +17,7 @@
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/WeaponHold.h"
 #include "game/weapons/arme.h"
 
 namespace game {
@@ -112,41 +113,8 @@ void UnitLife::dropPickUp() {
 }
 
 void UnitLife::dropWeapon() {
-    PlayerDirection* pd = playDir.get();
-    if (!pd || !pd->PosArme)
-        return;
-    if (Joueur) {
-        if (pd->ShootButton)
-            pd->ShootButton->setActive(false);
-        if (pd->Viseur)
-            pd->Viseur->setActive(false);
-    }
-    pd->PosArme = false;
-    engine::HingeJoint* joint = pd->JointArme.get();
-    if (!joint)
-        return; // the holding was never connected: nothing hangs from the hand
-    engine::SceneObject& weapon = joint->object();
-    if (auto* body = weapon.getComponent<engine::RigidBody>())
-        body->setVelocity({0, 0});
-    arme* a = weapon.getComponent<arme>();
-    if (a) {
-        a->Equiped = false;
-        a->SlowActive = false;
-        a->TimeStopDegat = 3;
-    }
-    weapon.setLayer(pd->Ally ? layers::PlayerShot : layers::EnemyShot);
-    joint->setEnabled(false);
-    joint->setUseLimits(false);
-    weapon.setActive(false);
-    if (pd->rb) {
-        weapon.transform().setPosition(pd->rb->object().transform().position());
-        weapon.transform().setRotation(pd->rb->object().transform().rotation());
-    }
-    if (a && a->rangeWeapon)
-        if (auto* col = weapon.getComponent<engine::Collider>())
-            col->setEnabled(true);
-    weapon.setActive(true);
-    joint->setConnectedBody(nullptr);
+    if (PlayerDirection* pd = playDir.get(); pd && pd->PosArme)
+        weaponHold::release(*pd, weaponHold::Release::Drop);
 }
 
 void UnitLife::deathSequence() {

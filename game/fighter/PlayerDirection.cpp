@@ -16,6 +16,7 @@
 #include "game/fighter/Pied.h"
 #include "game/flow/WorldVar.h"
 #include "game/view/Cam.h"
+#include "game/weapons/WeaponHold.h"
 #include "game/weapons/arme.h"
 
 #include <algorithm>
@@ -256,15 +257,6 @@ void PlayerDirection::play(const engine::AudioClipRef& clip, float volume) {
         source->playOneShot(clip, volume);
 }
 
-namespace {
-
-// The rigid body's own object, where its pose is read and written.
-engine::SceneObject* bodyObject(engine::RigidBody* b) {
-    return b ? &b->object() : nullptr;
-}
-
-} // namespace
-
 void PlayerDirection::checkTouch(engine::Vec3 pos) {
     engine::Camera* cam = engine::Camera::main(scene());
     auto* world = engine().subsystem<engine::PhysicsWorld>();
@@ -294,43 +286,11 @@ void PlayerDirection::checkTouch(engine::Vec3 pos) {
 
 void PlayerDirection::throwWeapon() {
     play(JetArme, 0.8f);
-    if (RangeWeapon)
-        RangeWeapon->SlowActive = false;
     if (Cam2) {
         Cam2->joystickRatio = 10;
         Cam2->DefaultZoom = 11;
     }
-    PosArme = false;
-    speed = 16;
-    if (!JointArme)
-        return; // the holding was never connected: nothing to let go of
-    engine::SceneObject& weapon = JointArme->object();
-    if (auto* a = weapon.getComponent<arme>())
-        a->Equiped = false;
-    weapon.setLayer(Ally ? layers::PlayerShot : layers::EnemyShot);
-    JointArme->setEnabled(false);
-    JointArme->setUseLimits(false);
-
-    weapon.setActive(false);
-    if (engine::SceneObject* hand = bodyObject(rb.get())) {
-        weapon.transform().setPosition(hand->transform().position());
-        weapon.transform().setRotation(hand->transform().rotation());
-    }
-    const bool firearm = RangeWeapon && RangeWeapon->rangeWeapon;
-    if (firearm)
-        setEnabledIf(true, weapon.getComponent<engine::Collider>());
-    weapon.setActive(true);
-    JointArme->setConnectedBody(nullptr);
-
-    if (auto* body = weapon.getComponent<engine::RigidBody>()) {
-        body->addImpulse(direction2 * 6);
-        body->addAngularImpulse(direction2.x * -2);
-        body->setMass(2);
-    }
-    if (Joueur && firearm && ShootButton)
-        ShootButton->setActive(false);
-    if (Viseur)
-        Viseur->setActive(false);
+    weaponHold::release(*this, weaponHold::Release::Throw);
 }
 
 void PlayerDirection::takeWeapon() {
@@ -348,31 +308,10 @@ void PlayerDirection::takeWeapon() {
         RangeWeapon = a;
         if (a->Equiped)
             continue;
-        auto* joint = weapon->getComponent<engine::HingeJoint>();
-        if (!joint)
+        if (!weaponHold::take(*this, *a))
             continue; // no hinge to hang it from the hand
-
-        PosArme = true;
         a->SlowActive = true;
         play(Grab, 1);
-        a->Equiped = true;
-        weapon->setTag(tags::Untagged);
-        a->Porteur = this;
-        weapon->setLayer(Ally ? layers::PlayerHit : layers::EnemyHit);
-        JointArme = joint;
-        LimitArme = joint->limits();
-
-        weapon->setActive(false);
-        joint->setConnectedBody(rb.get());
-        if (engine::SceneObject* hand = bodyObject(rb.get())) {
-            weapon->transform().setPosition(hand->transform().position());
-            weapon->transform().setRotation(hand->transform().rotation());
-        }
-        joint->setEnabled(true);
-        joint->setUseLimits(true);
-        joint->setLimits(LimitArme);
-        weapon->setActive(true);
-
         if (Joueur && a->rangeWeapon) {
             if (Viseur)
                 Viseur->setActive(true);
@@ -380,8 +319,6 @@ void PlayerDirection::takeWeapon() {
                 Cam2->joystickRatio = 25;
                 Cam2->DefaultZoom = 12;
             }
-            // A held firearm does not collide.
-            setEnabledIf(false, weapon->getComponent<engine::Collider>());
             speed = 12;
             if (ShootButton)
                 ShootButton->setActive(true);

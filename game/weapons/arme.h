@@ -11,11 +11,16 @@
 
 #include <vector>
 
+namespace engine {
+struct Contact;
+}
+
 namespace game {
 
 class PlayerDirection;
 class CinematicSystem;
 class Cam;
+class bullet;
 
 class arme : public engine::Component {
 public:
@@ -66,11 +71,41 @@ public:
     int Damage = 0;              // base bullet damage
     float KnockbackWeapon = 500; // force of the hit-effect object's area push
 
+    // Release countdown while held; a handled contact sets 2 so a released weapon is free
+    // on the next step.
+    static constexpr int kHeldCountdown = 100, kFreeNextStep = 2;
+    // Below this squared speed a released weapon is at rest.
+    static constexpr float kRestSpeed2 = 0.04f;
+    // Steps that a handled contact keeps the next ones out.
+    static constexpr int kContactRest = 10;
+    // Rotation freeze after hitting an untagged object, and after a bullet.
+    static constexpr int kBlockFreeze = 20, kBulletFreeze = 10;
+    // Swing trail: angular speed that lights it, degrees per second.
+    static constexpr float kTrailSpin = 450;
+    // Firing almost straight down: below this direction.y the recoil is multiplied.
+    static constexpr float kDownShot = -0.8f, kDownRecoil = 3.5f;
+
     static void describe(engine::FieldTable<arme>& t);
     void onCreate() override;
     void onPhysicsStep() override;
+    void onContactBegin(const engine::Contact& contact) override;
 
     void RecupSound() { Sound = true; }
+
+private:
+    void stepFree();
+    void steer(PlayerDirection& holder);
+    void fire(PlayerDirection* holder);
+    void fillPool();
+    bullet* freeBullet();
+    void freeze(int steps);
+    void hitBurst(engine::SceneObject& touched, engine::Vec2 at);
+    void playerBlow(float s2, float slowDivisor, bool requestSlow);
+    // Squared x,y distance from the listener (the object of `source`) to the weapon.
+    float listenerDistance2() const;
+    void play(const engine::AudioClipRef& clip, float volume);
+
+    std::vector<bullet*> poolScratch_; // reused by the pool fill
 };
 
 } // namespace game

@@ -93,3 +93,21 @@ TEST(Options, RunToolFlags) {
         EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
     }
 }
+
+TEST(Options, DifficultyAndAutoplay) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(app::parseOptions({"--difficulty", "2", "--autoplay"}, o, err)) << err;
+    EXPECT_EQ(o.difficulty, 2);
+    EXPECT_TRUE(o.autoplay);
+    Options plain;
+    ASSERT_TRUE(app::parseOptions({}, plain, err));
+    EXPECT_FALSE(plain.difficulty) << "left to the menu";
+    EXPECT_FALSE(plain.autoplay);
+    for (const char* bad : {"3", "-1", "one", "1.5", ""}) {
+        Options b;
+        EXPECT_FALSE(app::parseOptions({"--difficulty", bad}, b, err)) << bad;
+        EXPECT_NE(err.find("--difficulty needs 0, 1 or 2"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(app::parseOptions({"--autoplay=yes"}, o, err));
+}

@@ -201,3 +201,34 @@ TEST_F(RunTest, StepTracesHaveOneLinePerPhysicsStep) {
     }
     EXPECT_EQ(n, 25); // 30 frames of 1/60 s hold 25 steps of 0.02 s
 }
+
+// The autopilot plays through the stick and the screen buttons only: its recording, played
+// back without it, gives the same run.
+TEST_F(RunTest, AnAutoplayedDuelReplaysFromItsRecordingAlone) {
+    const char* source = std::getenv("RB_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    const std::string content = std::string(source) + "/content";
+    std::vector<std::string> trace = {
+        "--content",     content,          "--trace-objects",
+        "Perso,Brawler", "--trace-fields", "Perso:UnitLife.MaxHp,Brawler:UnitLife.MaxHp"};
+    auto with = [&](std::vector<std::string> a) {
+        a.insert(a.end(), trace.begin(), trace.end());
+        return a;
+    };
+    Outcome played = run(with({"--headless", "--scene", "brawl", "--difficulty", "1", "--seed", "3",
+                               "--frames", "400", "--autoplay", "--record", path("rec.jsonl"),
+                               "--trace", path("played.jsonl")}));
+    ASSERT_EQ(played.status, 0) << played.err;
+    Outcome replayed = run(with({"--headless", "--difficulty", "1", "--input", path("rec.jsonl"),
+                                 "--trace", path("replayed.jsonl")}));
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string a = read(path("played.jsonl")), b = read(path("replayed.jsonl"));
+    EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 400);
+    EXPECT_EQ(a, b);
+    const std::string rec = read(path("rec.jsonl"));
+    EXPECT_NE(rec.find("\"press\""), std::string::npos) << "it pressed buttons";
+    EXPECT_NE(rec.find("\"joystick\""), std::string::npos) << "and steered";
+    // The duel was fought: by the end the brawler is hurt (or gone).
+    const std::string last = a.substr(a.rfind('\n', a.size() - 2) + 1);
+    EXPECT_EQ(last.find("\"UnitLife.MaxHp\":160.0}}"), std::string::npos) << last;
+}

@@ -32,30 +32,6 @@ namespace combat_test {
 
 using namespace engine;
 
-// Components of other subsystems that the rules find by their registered name. When the
-// real class is registered these stand-ins are never used.
-struct StandInBullet : Component {};
-struct StandInAi : Component {
-    float ChanceAttack = 0;
-    int ReposFactor = 0;
-    bool BigUnit = false;
-    static void describe(FieldTable<StandInAi>& t) {
-        t.field("ChanceAttack", &StandInAi::ChanceAttack)
-            .field("ReposFactor", &StandInAi::ReposFactor)
-            .field("BigUnit", &StandInAi::BigUnit);
-    }
-};
-
-// Adds a component of the type registered under `name` (registering the stand-in first if
-// nothing has that name yet).
-template <class StandIn> Component& addNamed(SceneObject& o, const char* name) {
-    auto& reg = ComponentRegistry::global();
-    const ComponentType* t = reg.find(name);
-    if (!t)
-        t = &reg.add<StandIn>(name);
-    return o.attach(reg.create(*t));
-}
-
 // A seed whose first roll in min..max-1 is `wanted`.
 inline std::uint64_t seedRolling(int min, int max, int wanted) {
     for (std::uint64_t s = 1;; ++s) {

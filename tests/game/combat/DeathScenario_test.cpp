@@ -222,6 +222,8 @@ TEST(DeathScenario, EnemyDeathDropsTheHeldPistolCollidableAtTheHand) {
     ASSERT_EQ(joint->connectedBody(), pd.rb.get());
     EXPECT_FALSE(pistol.getComponent<Collider>()->enabled());
     weapon->SlowActive = true;
+    weapon->Sound = false; // keeps the contact section out of the drop step, so the
+                           // countdown read below is the drop's own
 
     s.object("Ennemy").getComponent<game::UnitLife>()->MaxHp = -1;
     s.run(1);

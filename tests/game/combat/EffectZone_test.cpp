@@ -2,9 +2,11 @@
 // player-only zones, kick refills, pick-up arming, grow twice and its reversal, mutation,
 // paralyse once within 3 s, and breaking by a bullet.
 #include "CombatScene.h"
+#include "game/ai/EnnemyDirection.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "game/combat/ColideResetJump.h"
+#include "game/weapons/bullet.h"
 
 #include <gtest/gtest.h>
 
@@ -232,17 +234,17 @@ TEST(EffectZone, MutationTurnsAnEnemyIntoAGiantButOnlyRescalesThePlayer) {
         ZoneScene s;
         s.zone.mutation = true;
         Fighter& f = player ? s.player : s.enemy;
-        auto& ai = addNamed<StandInAi>(*f.bout, "EnnemyDirection");
-        const ComponentType* aiType = ComponentRegistry::global().typeOf(ai);
+        auto& ai = f.bout->addComponent<game::EnnemyDirection>();
         s.build();
         const float life = f.life->MaxHp;
+        const float chance = ai.ChanceAttack;
+        const int cooldown = ai.ReposFactor;
         s.enter(f);
         EXPECT_FALSE(s.zoneObject.activeSelf()) << "the field is used up";
         EXPECT_FLOAT_EQ(f.life->MaxHp, player ? life : life + 300);
-        auto fieldOf = [&](const char* name) { return aiType->field(name)->in(ai); };
-        EXPECT_FLOAT_EQ(*static_cast<float*>(fieldOf("ChanceAttack")), player ? 0 : 1);
-        EXPECT_EQ(*static_cast<int*>(fieldOf("ReposFactor")), player ? 0 : 75);
-        EXPECT_EQ(*static_cast<bool*>(fieldOf("BigUnit")), !player);
+        EXPECT_FLOAT_EQ(ai.ChanceAttack, player ? chance : 1);
+        EXPECT_EQ(ai.ReposFactor, player ? cooldown : 75);
+        EXPECT_EQ(ai.BigUnit, !player);
         std::vector<RigidBody*> bodies;
         f.root->getComponentsInChildren(bodies, true);
         for (auto* b : bodies) {
@@ -311,7 +313,7 @@ TEST(EffectZone, BulletBreaksABreakable) {
         s.zone.ImpactSound = ClipLibrary::builtIn().ref("break");
         s.zoneObject.transform().setPosition(Vec3{std::sqrt(c.d2), 0, 5}); // camera at 0, 0
         SceneObject& shot = s.scene().createObject("Balle");
-        addNamed<StandInBullet>(shot, "bullet");
+        shot.addComponent<game::bullet>();
         SceneObject& stone = s.scene().createObject("Caillou");
         s.touch(stone);
         EXPECT_TRUE(box.enabled()) << "only a bullet breaks it";
@@ -329,7 +331,7 @@ TEST(EffectZone, BulletBreaksABreakable) {
     auto& box = s.zoneObject.addComponent<BoxCollider>();
     s.zone.Destrictoble = true;
     SceneObject& shot = s.scene().createObject("Balle");
-    addNamed<StandInBullet>(shot, "bullet");
+    shot.addComponent<game::bullet>();
     s.touch(shot);
     EXPECT_FALSE(box.enabled());
 }

@@ -4,6 +4,7 @@
 
 #include "game/combat/Hp.h"
 #include "game/combat/Markers.h"
+#include "game/weapons/bullet.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ struct HitScene : CombatScene {
         if (o == Other::Heavy || o == Other::HeavyBullet)
             other.addComponent<game::damPlus>();
         if (o == Other::Bullet || o == Other::HeavyBullet)
-            addNamed<StandInBullet>(other, "bullet");
+            other.addComponent<game::bullet>();
         if (o == Other::Prop) {
             other.setTag("rebond");
             other.transform().setPosition(Vec3{2, 1, 0});

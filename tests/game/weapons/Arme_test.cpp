@@ -126,6 +126,7 @@ TEST(Arme, ReleasedWeaponBecomesFreeWhenItRestsOrItsCountdownEnds) {
     } cases[] = {
         {"still", {0, 0}, 100, 0, false, 1, false},
         {"flying, countdown runs out", {0, 30}, 5, 0, false, 4, false},
+        {"thrown, still flying: free on the 99th step", {0, 30}, 100, 0, false, 99, false},
         {"empty firearm at rest vanishes", {0, 0}, 100, 0, true, 1, true},
         {"loaded firearm comes back", {0, 0}, 100, 3, true, 1, false},
     };
@@ -144,7 +145,7 @@ TEST(Arme, ReleasedWeaponBecomesFreeWhenItRestsOrItsCountdownEnds) {
         body.setVelocity(c.velocity);
         a.TimeStopDegat = c.countdown;
         int steps = 0;
-        while (w.compareTag("Untagged") && steps < 10) {
+        while (w.compareTag("Untagged") && steps < 120) {
             sb.run(1);
             ++steps;
         }

@@ -1,0 +1,180 @@
+#include "app/Autopilot.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/Names.h"
+#include "game/combat/UnitLife.h"
+#include "game/fighter/PlayerDirection.h"
+
+#include <cmath>
+
+namespace app {
+
+using engine::SceneObject;
+using engine::Vec2;
+
+struct Autopilot::View {
+    Vec2 me;
+    float life = 0, mana = 0;
+    bool kickLit = false; // the kick button shows: not cooling down
+    bool holds = false;   // something hangs from the hand
+    bool firearm = false; // the shoot button is up
+    bool down = false;    // the fighter lies on the ground
+    bool enemy = false;
+    Vec2 enemyAt;
+    bool weapon = false;
+    Vec2 weaponAt;
+};
+
+namespace {
+
+float lifeOf(const game::PlayerDirection& pd) {
+    const game::UnitLife* life = pd.Perso ? pd.Perso->getComponent<game::UnitLife>() : nullptr;
+    return life ? life->MaxHp : 0;
+}
+
+} // namespace
+
+Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed)
+    : Autopilot(engine, seed, Policy{}) {}
+
+Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
+    : engine_(engine), random_(seed ^ 0x5eedf00dull), policy_(policy) {
+    lift_ = random_.range(0.0f, policy_.maxLift);
+}
+
+bool Autopilot::look(View& v) const {
+    engine::Scene& scene = engine_.scene();
+    SceneObject* perso = scene.find(names::Perso);
+    if (!perso)
+        return false;
+    auto* pd = perso->getComponentInChildren<game::PlayerDirection>();
+    if (!pd || !pd->isActiveAndEnabled())
+        return false; // stunned or gone: nothing to steer
+    v.life = lifeOf(*pd);
+    if (v.life < 0)
+        return false;
+    v.me = pd->object().transform().position().xy();
+    // Lying when the lower torso is turned well away from upright.
+    const float tilt = std::remainder(pd->object().transform().rotation(), 360.0f);
+    v.down = std::abs(tilt) > policy_.downTilt;
+    v.mana = pd->ManaPoint;
+    v.kickLit = pd->BoutonBas ? pd->BoutonBas->enabled() : pd->CooldownKick == 0;
+    v.holds = pd->PosArme;
+    v.firearm = pd->ShootButton && pd->ShootButton->activeInHierarchy();
+
+    float best = 1e30f;
+    seen_.clear();
+    scene.findAllWithTag(tags::Direction, seen_);
+    for (SceneObject* o : seen_) {
+        auto* other = o->getComponent<game::PlayerDirection>();
+        if (!other || other == pd || other->Ally == pd->Ally || lifeOf(*other) < 0)
+            continue;
+        const Vec2 at = o->transform().position().xy();
+        const float d2 = (at - v.me).sqrMagnitude();
+        if (d2 < best) {
+            best = d2;
+            v.enemy = true;
+            v.enemyAt = at;
+        }
+    }
+    best = 1e30f;
+    seen_.clear();
+    scene.findAllWithTag(tags::Arme, seen_);
+    for (SceneObject* o : seen_) {
+        const Vec2 at = o->transform().position().xy();
+        const float d2 = (at - v.me).sqrMagnitude();
+        if (d2 < best) {
+            best = d2;
+            v.weapon = true;
+            v.weaponAt = at;
+        }
+    }
+    return true;
+}
+
+void Autopilot::press(engine::Input& input, const char* button) {
+    input.press(button);
+    ++presses_;
+}
+
+void Autopilot::pump(engine::Input& input) {
+    ++sinceTake_;
+    ++sinceShot_;
+    View v;
+    if (!look(v)) {
+        stick_ = {};
+        aimHeld_ = 0;
+    } else {
+        act(v, input);
+    }
+    input.setStick(stick_);
+}
+
+void Autopilot::act(const View& v, engine::Input& input) {
+    const Policy& p = policy_;
+    auto toward = [&](Vec2 at) { return Vec2{at.x > v.me.x ? 1.0f : -1.0f, 0}; };
+    auto windUpKick = [&](Vec2 to) {
+        const Vec2 aim = Vec2{to.x, to.y + lift_}.normalized();
+        stick_ = aim;
+        aimHeld_ = (aim - aim_).sqrMagnitude() < 0.05f ? aimHeld_ + 1 : 1;
+        aim_ = aim;
+        // The controller steers by the stick on its next steps; the kick then goes that way.
+        if (aimHeld_ >= p.aimFrames) {
+            press(input, names::Kick);
+            still_ = 0;
+            aimHeld_ = 0;
+            lift_ = random_.range(0.0f, p.maxLift);
+        }
+    };
+
+    // A free weapon within reach: take it (a second press while holding would throw it).
+    if (!v.holds && v.weapon && (v.weaponAt - v.me).sqrMagnitude() < 49 &&
+        sinceTake_ > p.pressRest) {
+        press(input, names::Hit);
+        sinceTake_ = 0;
+    }
+    if (!v.enemy) {
+        stick_ = {};
+        aimHeld_ = 0;
+        return;
+    }
+    const Vec2 d = v.enemyAt - v.me;
+    const float dist = d.magnitude();
+    const bool kickReady = v.kickLit && v.mana > 1;
+    // A fighter on the ground dashes at the enemy to get back into the fight.
+    // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
+    if (std::abs(v.me.x - lastX_) > p.stuckMove) {
+        lastX_ = v.me.x;
+        still_ = 0;
+    } else {
+        ++still_;
+    }
+    const bool stuck = still_ > p.stuckFrames;
+    const bool canKick = kickReady && (dist < p.kickReach || v.down || stuck);
+
+    if (canKick) {
+        // In reach: at the enemy. Lying or caught: down and forward, so that the recoil
+        // throws the body up and on.
+        windUpKick(dist < p.kickReach ? d : Vec2{d.x > 0 ? 0.6f : -0.6f, -0.8f - lift_});
+        return;
+    }
+    aimHeld_ = 0;
+    if (v.firearm && dist > p.shootMin && dist < p.shootMax) {
+        stick_ = Vec2{d.x, d.y + 0.3f}.normalized();
+        if (sinceShot_ >= p.shootEvery) {
+            press(input, names::Shoot);
+            sinceShot_ = 0;
+        }
+        return;
+    }
+    if (v.life < p.retreatLife) {
+        stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
+        return;
+    }
+    stick_ = toward(v.enemyAt);
+}
+
+} // namespace app

@@ -1,0 +1,27 @@
+// A parallax background layer: drifts against the camera's movement at its own speed and
+// jumps by one tile width to stay around a followed object, so a short strip of
+// background repeats endlessly.
+#pragma once
+
+#include "engine/core/ComponentType.h"
+
+namespace game {
+
+class Parralax : public engine::Component {
+public:
+    template <class T> using H = engine::Handle<T>;
+
+    H<engine::SceneObject> Camera;       // "Main Camera", taken at creation
+    engine::Vec2 ActualCamPos;           // the camera at this step
+    engine::Vec2 PastCamPos;             // the camera at the previous step
+    float Speed = 0;                     // drift factor; negative follows the camera
+    H<engine::SceneObject> ObjectSuivre; // the object the layer wraps around
+    float ancientPos = 0;                // the layer's x after this step's drift
+    float quad = 0;                      // tile width, world units
+
+    static void describe(engine::FieldTable<Parralax>& t);
+    void onCreate() override;
+    void onPhysicsStep() override;
+};
+
+} // namespace game

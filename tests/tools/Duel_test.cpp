@@ -1,0 +1,48 @@
+// Short duels in the arena with fixed seeds: the autopilot beats the plain brawler, an idle
+// player falls to the giant, and a seed replays the same duel.
+#include "tools/duel/Duel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+duel::Setup setup(const char* enemy, std::uint64_t seed, bool idle, float limit) {
+    duel::Setup s;
+    s.enemy = std::string("templates/enemies/") + enemy + ".json";
+    s.difficulty = 1;
+    s.seed = seed;
+    s.idle = idle;
+    s.timeLimit = limit;
+    return s;
+}
+
+TEST(Duel, TheAutopilotBeatsTheBrawler) {
+    const duel::Result r = duel::run(setup("02-brawler", 1, false, 30));
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.outcome, duel::Outcome::PlayerWins) << r.time;
+    EXPECT_GT(r.playerLife, 0);
+}
+
+TEST(Duel, TheGiantKillsAnIdlePlayer) {
+    const duel::Result r = duel::run(setup("08-giant", 2, true, 30));
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.outcome, duel::Outcome::EnemyWins) << r.time;
+    EXPECT_LT(r.longestQuiet, 30);
+}
+
+TEST(Duel, ASeedPlaysTheSameDuelAgain) {
+    const duel::Result a = duel::run(setup("06-thrower", 4, false, 20));
+    const duel::Result b = duel::run(setup("06-thrower", 4, false, 20));
+    ASSERT_TRUE(a.error.empty()) << a.error;
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.playerLife, b.playerLife);
+    EXPECT_EQ(a.enemyLife, b.enemyLife);
+}
+
+TEST(Duel, AnUnknownEnemyIsAClearError) {
+    const duel::Result r = duel::run(setup("99-nobody", 1, false, 1));
+    EXPECT_NE(r.error.find("templates/enemies/99-nobody.json"), std::string::npos) << r.error;
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "tools/duel/Duel.h"
+
+#include "app/Autopilot.h"
+#include "app/ContentCommands.h"
+#include "app/EngineComponents.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
+#include "game/Names.h"
+#include "game/RegisterComponents.h"
+#include "game/combat/UnitLife.h"
+#include "game/flow/WorldVar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace duel {
+
+namespace {
+// The headless run's frame: 1/60 s, as `ragdoll-brawl --headless` plays.
+constexpr float kFrame = 1.0f / 60.0f;
+// Where the enemy comes in: the player stands at x = -6.
+constexpr float kEnemyX = 6;
+} // namespace
+
+const char* outcomeName(Outcome o) {
+    switch (o) {
+    case Outcome::PlayerWins:
+        return "player";
+    case Outcome::EnemyWins:
+        return "enemy";
+    case Outcome::Neither:
+        return "neither";
+    }
+    return "?";
+}
+
+Result run(const Setup& setup) {
+    Result result;
+    static const bool registered = [] {
+        app::registerEngineComponents();
+        game::registerComponents();
+        return true;
+    }();
+    (void)registered;
+
+    engine::Engine engine(setup.seed);
+    engine::PhysicsWorld physics;
+    engine.addSubsystem(physics);
+    engine::Input input(engine);
+    std::unique_ptr<engine::ImageBackend> image;
+    std::unique_ptr<engine::RenderSystem> render;
+    if (setup.screenshot) {
+        std::string why;
+        image = engine::ImageBackend::create(1280, 720, why);
+        if (!image) {
+            result.error = why;
+            engine.removeSubsystem(physics);
+            return result;
+        }
+        render = std::make_unique<engine::RenderSystem>(engine, *image);
+    }
+    auto finish = [&](Result r) {
+        engine.shutdown();
+        render.reset();
+        engine.removeSubsystem(physics);
+        return r;
+    };
+
+    app::Options options;
+    if (!setup.contentDir.empty())
+        options.contentDir = setup.contentDir;
+    auto content = app::loadContent(engine, options);
+    if (!content) {
+        result.error = "the content has problems (see above)";
+        return finish(result);
+    }
+    engine::SceneObject* enemyTemplate = content->findTemplate(setup.enemy);
+    if (!enemyTemplate) {
+        result.error = "no template '" + setup.enemy + "'";
+        return finish(result);
+    }
+    game::WorldVar::DifficultyLevel = setup.difficulty;
+    if (!engine.loadScene(setup.scene)) {
+        result.error = "no scene '" + setup.scene + "'";
+        return finish(result);
+    }
+    engine::Scene& scene = engine.scene();
+    engine::SceneObject& enemy = scene.instantiate(*enemyTemplate, engine::Vec3{kEnemyX, 0, 0}, 0);
+    // A handle: the enemy's object goes at its final stage, after its death.
+    engine::Handle<game::UnitLife> enemyLife = enemy.getComponent<game::UnitLife>();
+    engine::SceneObject* perso = scene.find(names::Perso);
+    auto* playerLife = perso ? perso->getComponent<game::UnitLife>() : nullptr;
+    if (!enemyLife || !playerLife) {
+        result.error = "the arena needs \"Perso\" with its life, and the enemy a life";
+        return finish(result);
+    }
+
+    app::Autopilot pilot(engine, setup.seed);
+    if (!setup.idle)
+        input.addSource(pilot);
+
+    float lastPlayer = playerLife->MaxHp, lastEnemy = enemyLife->MaxHp;
+    float quietSince = 0;
+    const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
+    const long shotFrame = static_cast<long>(std::lround(setup.screenshotAt / kFrame));
+    bool shot = false;
+    for (long f = 0; f < frames; ++f) {
+        if (render && f == shotFrame) {
+            render->requestScreenshot(*setup.screenshot);
+            shot = true;
+        }
+        engine.runFrame(kFrame);
+        const float now = static_cast<float>(engine.time().time);
+        // The enemy's life component goes with it at its final stage: dead all the same.
+        const float p = playerLife->MaxHp;
+        const float e = enemyLife ? enemyLife->MaxHp : -1;
+        if (p < lastPlayer || e < lastEnemy)
+            quietSince = now;
+        result.longestQuiet = std::max(result.longestQuiet, now - quietSince);
+        lastPlayer = p;
+        lastEnemy = e;
+        result.time = now;
+        result.playerLife = p;
+        result.enemyLife = e;
+        if (p < 0 || e < 0) {
+            result.outcome = p < 0 ? Outcome::EnemyWins : Outcome::PlayerWins;
+            if (!render || shot)
+                break;
+        }
+    }
+    if (render && setup.screenshot && !shot)
+        result.error = "the duel ended before the screenshot's time";
+    else if (render && !render->screenshotWritten())
+        result.error = render->screenshotError();
+    return finish(result);
+}
+
+} // namespace duel

@@ -49,8 +49,9 @@ bool adConfigFor(const Options& options, engine::ads::AdConfig& out, std::string
 void installLevelStarter(const Options& options,
                          const std::unique_ptr<engine::ContentLibrary>& content) {
     const bool initAds = options.ads.has_value();
-    Session::setLevelStarter([initAds, &content](engine::Engine& engine, int level,
-                                                 std::string& error) {
+    const std::optional<int> difficulty = options.difficulty;
+    Session::setLevelStarter([initAds, difficulty, &content](engine::Engine& engine, int level,
+                                                             std::string& error) {
         if (level < 1 || level > kLevels) {
             error =
                 "there are " + std::to_string(kLevels) + " levels, 1.." + std::to_string(kLevels);
@@ -71,6 +72,9 @@ void installLevelStarter(const Options& options,
             }
         }
         manager->level = level;
+        // The play scene takes its difficulty from the manager, as the menu would set it.
+        if (difficulty)
+            manager->difficultyLevel = *difficulty;
         // Skipping the menu skips its consent question too: advertising starts only when
         // the command line asks for it.
         if (initAds)

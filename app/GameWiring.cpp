@@ -204,7 +204,9 @@ private:
                     Box b;
                     b.add({p.x - 0.6f, p.y});
                     b.add({p.x + 0.6f, p.y + 2.6f});
-                    outline(b, {1, 0.3f, 0.9f, 1}, "x" + std::to_string(s->pooledAmount), unit);
+                    const std::string what = s->bloc ? s->bloc->name() + " " : std::string();
+                    outline(b, {1, 0.3f, 0.9f, 1}, what + "x" + std::to_string(s->pooledAmount),
+                            unit);
                 }
             }
         auto door = [&](engine::SceneObject& o, engine::Color color, const char* text) {

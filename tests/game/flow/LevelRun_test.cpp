@@ -127,3 +127,20 @@ TEST(LevelRun, AKilledRunNeverLeavesAnUnreadableStoreOrALowerLevel) {
     RecordProperty("levelMax", last);
     EXPECT_GT(last, 100) << "the runs got far enough to be killed while writing";
 }
+
+TEST(LevelRun, LevelNumbersOutsideTheThirtyAreRefusedAndAnUnbuiltLevelStartsEmpty) {
+    TempDir dir;
+    EXPECT_EQ(runGame({"--headless", "--mute", "--level", "31", "--frames", "1",
+                       "--settings-dir", dir.path().string()}),
+              2);
+    const fs::path trace = dir.path() / "t.jsonl";
+    EXPECT_EQ(runGame({"--headless", "--mute", "--size", "160x90", "--level", "9", "--frames",
+                       "20", "--settings-dir", dir.path().string(), "--trace", trace.string(),
+                       "--trace-objects", "Ascenseur Entree"}),
+              0);
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    EXPECT_TRUE(nlohmann::json::parse(last)["objects"]["Ascenseur Entree"].is_null());
+}

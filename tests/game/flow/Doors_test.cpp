@@ -278,11 +278,17 @@ TEST(EntreScene, FadesByAFiftiethAFrame) {
         auto& e = out.addComponent<EntreScene>();
         e.Destroyable = destroyable;
         out.setActive(true);
+        Handle<SceneObject> watched = &out; // a destroyed object is freed at the frame's end
         f.frames(43);
-        EXPECT_TRUE(out.activeSelf() && !out.destroyed()) << "alpha still above 0.1";
+        ASSERT_TRUE(watched);
+        EXPECT_TRUE(watched->activeSelf()) << "alpha still above 0.1";
         f.frames(3); // alpha reaches 0.1 on the 45th frame, within float rounding of it
-        EXPECT_EQ(out.destroyed(), destroyable);
-        EXPECT_TRUE(out.destroyed() || !out.activeSelf());
+        if (destroyable) {
+            EXPECT_FALSE(watched);
+        } else {
+            ASSERT_TRUE(watched);
+            EXPECT_FALSE(watched->activeSelf());
+        }
     }
 }
 

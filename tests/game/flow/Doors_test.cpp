@@ -304,6 +304,7 @@ TEST(LevelGenerator, BuildsTheCarriersLevelAndAfterTheLastReturnsToTheMenu) {
         {"a built level", 2, true, 1, "2"},
         {"a level not built yet", 9, false, 1, "title"},
         {"after level 30", 31, false, 0, "title"},
+        {"Endless mode", 0, false, 1, "Endless"},
     };
     for (const Case& k : cases) {
         FlowScene f;
@@ -316,6 +317,7 @@ TEST(LevelGenerator, BuildsTheCarriersLevelAndAfterTheLastReturnsToTheMenu) {
             gen.Level = 1;
             gen.LevelGenerate.resize(30);
             gen.LevelGenerate[1] = f.content->findTemplate("levels/level02.json");
+            gen.LevelModeEndless = f.content->findTemplate("levels/endless.json");
             gen.textLevel = &text;
         };
         CapturedLog log;
@@ -327,6 +329,9 @@ TEST(LevelGenerator, BuildsTheCarriersLevelAndAfterTheLastReturnsToTheMenu) {
         EXPECT_EQ(f.scene().find("Niveau 2") != nullptr, k.layout) << k.why;
         if (k.scene == 1) {
             EXPECT_EQ(f.scene().find("Text")->getComponent<TextMesh>()->text, k.text) << k.why;
+        }
+        if (k.level == 0) {
+            EXPECT_NE(f.scene().find("Endless"), nullptr) << k.why;
         }
         if (k.level == 9) {
             EXPECT_TRUE(log.has("level 9 has no layout yet")) << k.why;

@@ -105,6 +105,7 @@ void grab::catchFighter(engine::SceneObject& entered) {
 
     if (JointStick)
         JointStick->setEnabled(true);
+    rememberDrags();
     if (Corps)
         Corps->setVelocity({0, 0});
     if (PlayerDirection* pd = PlayerData.get())
@@ -180,15 +181,36 @@ void grab::onPhysicsStep() {
         Corps->addForce(o * -kSpring);
 }
 
+void grab::rememberDrags() {
+    // The hold damps these bodies hard; a release gives them back the drag the fighter was
+    // built with. Read once per hold: a second point that catches the fighter meanwhile
+    // must not take the first point's damping for the fighter's own.
+    if (PlayerData && PlayerData->grabObjectName && PlayerData->grabObjectName.get() != &object())
+        return;
+    engine::RigidBody* steer = PlayerData ? PlayerData->rb2.get() : nullptr;
+    engine::RigidBody* hand = JointStick ? JointStick->connectedBody() : nullptr;
+    steerDrag_ = steer ? steer->linearDrag() : 0;
+    corpsDrag_ = Corps ? Corps->linearDrag() : 0;
+    handDrag_ = hand ? hand->linearDrag() : 0;
+}
+
+void grab::restoreDrags(engine::RigidBody* steer) {
+    if (steer)
+        steer->setLinearDrag(steerDrag_);
+    if (Corps)
+        Corps->setLinearDrag(corpsDrag_);
+    if (engine::RigidBody* hand = JointStick ? JointStick->connectedBody() : nullptr)
+        hand->setLinearDrag(handDrag_);
+    else if (rbMain)
+        rbMain->setLinearDrag(handDrag_);
+}
+
 void grab::drop() {
     if (JointStick)
         JointStick->setEnabled(false);
     DejaGrab = false;
     TimerReGrab = kReGrabSteps;
-    if (Corps)
-        Corps->setLinearDrag(0);
-    if (rbMain)
-        rbMain->setLinearDrag(0);
+    restoreDrags(nullptr);
     if (Lien)
         Lien->setEnabled(false);
 }
@@ -200,14 +222,10 @@ void grab::release(bool keepName) {
     if (JointStick)
         JointStick->setEnabled(false);
     DejaGrab = false;
-    if (pd.rb2)
-        pd.rb2->setLinearDrag(0);
     TimerReGrab = kReGrabSteps;
-    if (Corps)
-        Corps->setLinearDrag(0);
-    if (JointStick)
-        if (engine::RigidBody* hand = JointStick->connectedBody())
-            hand->setLinearDrag(0);
+    // A fighter that another point holds keeps that point's damping.
+    if (!keepName)
+        restoreDrags(pd.rb2.get());
     if (Lien)
         Lien->setEnabled(false);
     if (pd.rb2)

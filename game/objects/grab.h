@@ -68,8 +68,13 @@ private:
     // `keepName`: the fighter belongs to another point, whose name stays on it.
     void release(bool keepName);
     void drop();
+    void rememberDrags();
+    void restoreDrags(engine::RigidBody* steer);
 
     std::vector<engine::RigidBody*> bodies_; // reused by each catch
+    // The held bodies' own drags, given back on release: the second steering body, the
+    // torso and the hand.
+    float steerDrag_ = 0, corpsDrag_ = 0, handDrag_ = 0;
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/objects/MoviblePhysic.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "game/objects/Shuttle.h"
 
@@ -27,8 +28,22 @@ void MoviblePhysic::onStart() {
 
 void MoviblePhysic::onPhysicsStep() {
     const engine::Vec2* v = shuttle::step(*this);
-    if (v && objectMov)
+    movedStep_ = time().fixedStepCount;
+    lastMove_ = {};
+    if (v && objectMov) {
         objectMov->movePosition(objectMov->position() + *v);
+        lastMove_ = *v;
+    }
+}
+
+engine::Vec2 MoviblePhysic::stepMove() const {
+    if (movedStep_ == time().fixedStepCount)
+        return lastMove_;
+    // Its step is still to come in this one: the leg it is in, if it runs at all.
+    if (!isActiveAndEnabled() || !started() || !objectMov)
+        return {};
+    const engine::Vec2* v = shuttle::leg(*this);
+    return v ? *v : engine::Vec2{};
 }
 
 } // namespace game

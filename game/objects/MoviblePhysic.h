@@ -6,7 +6,9 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/physics/RigidBody.h"
+
 #include "engine/core/Math.h"
+#include <cstdint>
 
 namespace game {
 
@@ -23,6 +25,15 @@ public:
     static void describe(engine::FieldTable<MoviblePhysic>& t);
     void onStart() override;
     void onPhysicsStep() override;
+
+    // How far the platform goes during the current physics step (zero in its pause, or
+    // when it does not run): what its riders add to their own moves. The same whether its
+    // own step has already run in this step or not.
+    engine::Vec2 stepMove() const;
+
+private:
+    std::int64_t movedStep_ = -1; // the physics step of the last move
+    engine::Vec2 lastMove_;
 };
 
 } // namespace game

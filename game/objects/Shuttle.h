@@ -45,4 +45,17 @@ template <class S> const engine::Vec2* step(S& s) {
     }
 }
 
+// The velocity of the leg the next step will move by, without advancing: what `step`
+// would return.
+template <class S> const engine::Vec2* leg(const S& s) {
+    switch (s.state) {
+    case FirstLeg:
+        return &s.Moove1;
+    case SecondLeg:
+        return &s.Moove2;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace game::shuttle

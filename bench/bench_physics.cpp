@@ -1,16 +1,21 @@
 // Cost of the physics layer: N standing ragdolls (14 bodies, 13 limited hinges each) stepped
 // through the engine, and the same ragdolls built and stepped directly on Box2D with the
 // same settings. Both keep their two torso bodies upright with a turn to 0 degrees each
-// step, as the fighters' balance does, so the ragdolls stand and stay awake.
+// step, as the fighters' balance does, so the ragdolls stand and stay awake. Then the cost of
+// keeping fast bodies from passing through things: 10 ragdolls and 200 bullets in flight, in
+// each continuous mode.
 #include "bench/CountingAllocator.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/engine/physics/RagdollFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 using namespace engine;
@@ -183,5 +188,85 @@ static void BM_RagdollsRawBox2D(benchmark::State& state) {
     state.counters["contacts"] = touching;
 }
 BENCHMARK(BM_RagdollsRawBox2D)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// 10 standing ragdolls and 200 small fast bodies flying over them in rows, wrapped round to
+// the left edge when they leave on the right, so that every step has them all in flight.
+struct BulletScene : OurScene {
+    static constexpr int kBullets = 200;
+    static constexpr int kBulletLayer = 15;
+    static constexpr float kSpeed = 300;
+    std::vector<RigidBody*> bullets;
+    float left = 0, right = 0;
+
+    explicit BulletScene(ContinuousMode mode) : OurScene(10) {
+        physics.setContinuousMode(mode);
+        physics.setLayersCollide(kBulletLayer, kBulletLayer, false);
+        physics.setLayersCollide(kBulletLayer, 9, false);
+        right = groundWidth(10) * 0.5f;
+        left = -right;
+        for (int i = 0; i < kBullets; ++i) {
+            SceneObject& o = engine.scene().createObject("bullet");
+            o.setLayer(kBulletLayer);
+            const float x = left + (right - left) * static_cast<float>(i % 20) / 20.0f;
+            o.transform().setPosition(Vec2{x, 3.0f + 0.25f * static_cast<float>(i / 20)});
+            auto& rb = o.addComponent<RigidBody>();
+            rb.setMass(0.01f);
+            rb.setGravityScale(0);
+            rb.setFastBody(true);
+            o.addComponent<CircleCollider>().setRadius(0.05f);
+            bullets.push_back(&rb);
+        }
+        for (RigidBody* rb : bullets)
+            rb->setVelocity({kSpeed, 0});
+    }
+
+    void fly() {
+        for (RigidBody* rb : bullets) {
+            Vec2 p = rb->position();
+            if (p.x > right) {
+                rb->setPosition({left, p.y});
+                rb->setVelocity({kSpeed, 0});
+            }
+        }
+        step();
+    }
+};
+
+} // namespace
+
+static void BM_FastBodies(benchmark::State& state) {
+    const auto mode = static_cast<ContinuousMode>(state.range(0));
+    BulletScene scene(mode);
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        scene.fly();
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    std::uint64_t before = bench::allocationCount();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene.fly();
+        auto t1 = std::chrono::steady_clock::now();
+        if (times.size() < times.capacity())
+            times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    state.counters["allocations"] = static_cast<double>(bench::allocationCount() - before) /
+                                    static_cast<double>(state.iterations());
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["median_us"] = median;
+    state.counters["max_over_median"] = median > 0 ? times.back() / median : 0;
+    state.counters["p999_over_median"] =
+        median > 0 ? times[std::min(times.size() - 1, times.size() * 999 / 1000)] / median : 0;
+    state.SetLabel(mode == ContinuousMode::Sweep          ? "sweep"
+                   : mode == ContinuousMode::Box2DBullets ? "box2d-bullets"
+                                                          : "none");
+}
+BENCHMARK(BM_FastBodies)
+    ->Arg(static_cast<int>(ContinuousMode::Sweep))
+    ->Arg(static_cast<int>(ContinuousMode::Box2DBullets))
+    ->Arg(static_cast<int>(ContinuousMode::None))
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/physics/PhysicsLimits.h"
+
 #include <cmath>
 
 namespace engine {
@@ -15,9 +17,11 @@ void BoxCollider::setSize(Vec2 size) {
 }
 
 void BoxCollider::describeShape(ColliderShapeSink& sink, Vec2 scale) const {
-    Vec2 c{offset_.x * scale.x, offset_.y * scale.y};
-    float hx = std::fabs(size_.x * scale.x) * 0.5f;
-    float hy = std::fabs(size_.y * scale.y) * 0.5f;
+    namespace limits = physics_detail::limits;
+    Vec2 c = limits::position({offset_.x * scale.x, offset_.y * scale.y});
+    // A zero size still makes the smallest box: a crate must not fall through the floor.
+    float hx = limits::extent(size_.x * scale.x) * 0.5f;
+    float hy = limits::extent(size_.y * scale.y) * 0.5f;
     Vec2 pts[4] = {
         {c.x - hx, c.y - hy}, {c.x + hx, c.y - hy}, {c.x + hx, c.y + hy}, {c.x - hx, c.y + hy}};
     sink.polygon(pts, 4);

@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/physics/PhysicsLimits.h"
+
 #include <cmath>
 
 namespace engine {
@@ -22,8 +24,9 @@ void CapsuleCollider::setDirection(CapsuleDirection d) {
 }
 
 void CapsuleCollider::describeShape(ColliderShapeSink& sink, Vec2 scale) const {
-    Vec2 c{offset_.x * scale.x, offset_.y * scale.y};
-    float w = std::fabs(size_.x * scale.x), h = std::fabs(size_.y * scale.y);
+    namespace limits = physics_detail::limits;
+    Vec2 c = limits::position({offset_.x * scale.x, offset_.y * scale.y});
+    float w = limits::extent(size_.x * scale.x), h = limits::extent(size_.y * scale.y);
     bool vertical = direction_ == CapsuleDirection::Vertical;
     float across = vertical ? w : h; // the diameter of the round ends
     float along = vertical ? h : w;  // the full length, ends included

@@ -1,5 +1,7 @@
 #include "engine/physics/CircleCollider.h"
 
+#include "engine/physics/PhysicsLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,8 +18,10 @@ void CircleCollider::setRadius(float radius) {
 }
 
 void CircleCollider::describeShape(ColliderShapeSink& sink, Vec2 scale) const {
+    namespace limits = physics_detail::limits;
     float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
-    sink.circle({offset_.x * scale.x, offset_.y * scale.y}, std::fabs(radius_) * s);
+    sink.circle(limits::position({offset_.x * scale.x, offset_.y * scale.y}),
+                limits::extent(2 * radius_ * s) * 0.5f);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/physics/DistanceJoint.h"
 
-#include "engine/physics/WorldImpl.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/JointBuild.h"
 
 #include <algorithm>
 
@@ -22,6 +23,37 @@ void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
         .field("dampingRatio", &DistanceJoint::dampingRatio_);
 }
 
+void DistanceJoint::chooseAnchors(Vec2& own, Vec2& connected) {
+    own = object().transform().transformPoint(Vec3{anchor_}).xy();
+    const RigidBody* other = connectedBody();
+    connected = other ? other->object().transform().transformPoint(Vec3{connectedAnchor_}).xy()
+                      : connectedAnchor_;
+    own = limits::position(own);
+    connected = limits::position(connected, own);
+    if (autoDistance_)
+        distance_ = (own - connected).magnitude();
+    referenceLength_ = limits::nonNegative(distance_, 4 * limits::kMaxCoordinate);
+}
+
+void* DistanceJoint::makeNative(const JointBodies& bodies) {
+    b2DistanceJointDef d;
+    bodies.fill(d);
+    d.length = std::max(referenceLength_, b2_linearSlop);
+    if (maxDistanceOnly_) {
+        d.minLength = 0;
+        d.maxLength = d.length;
+    } else if (const float hz = limits::nonNegative(frequency_, limits::kMaxFrequency); hz > 0) {
+        d.minLength = 0;
+        d.maxLength = 1e6f; // no upper stop: the spring alone
+        b2LinearStiffness(d.stiffness, d.damping, hz,
+                          limits::nonNegative(dampingRatio_, limits::kMaxDampingRatio),
+                          bodies.connected, bodies.own);
+    } else {
+        d.minLength = d.maxLength = d.length;
+    }
+    return bodies.world.CreateJoint(&d);
+}
+
 void DistanceJoint::setAnchor(Vec2 a) {
     anchor_ = a;
     reconfigure();
@@ -33,7 +65,7 @@ void DistanceJoint::setConnectedAnchor(Vec2 a) {
 }
 
 void DistanceJoint::setDistance(float d) {
-    distance_ = std::max(d, 0.0f);
+    distance_ = limits::nonNegative(d, 4 * limits::kMaxCoordinate, distance_);
     autoDistance_ = false;
     reconfigure();
 }
@@ -49,8 +81,8 @@ void DistanceJoint::setMaxDistanceOnly(bool on) {
 }
 
 void DistanceJoint::setSpring(float frequency, float dampingRatio) {
-    frequency_ = std::max(frequency, 0.0f);
-    dampingRatio_ = std::max(dampingRatio, 0.0f);
+    frequency_ = limits::nonNegative(frequency, limits::kMaxFrequency);
+    dampingRatio_ = limits::nonNegative(dampingRatio, limits::kMaxDampingRatio);
     rebuild();
 }
 

@@ -32,9 +32,11 @@ public:
 
     float currentDistance() const;
 
-private:
-    friend class physics_detail::WorldImpl;
+protected:
+    void chooseAnchors(Vec2& own, Vec2& connected) override;
+    void* makeNative(const physics_detail::JointBodies& bodies) override;
 
+private:
     Vec2 anchor_{};
     Vec2 connectedAnchor_{};
     float distance_ = 1;
@@ -42,6 +44,7 @@ private:
     bool maxDistanceOnly_ = false;
     float frequency_ = 0;
     float dampingRatio_ = 0;
+    float referenceLength_ = 0; // the distance kept, fixed at the first creation
 };
 
 } // namespace engine

@@ -15,9 +15,10 @@ public:
     float dampingRatio() const { return dampingRatio_; }
     void setSpring(float frequency, float dampingRatio);
 
-private:
-    friend class physics_detail::WorldImpl;
+protected:
+    void* makeNative(const physics_detail::JointBodies& bodies) override;
 
+private:
     float frequency_ = 0;
     float dampingRatio_ = 0;
 };

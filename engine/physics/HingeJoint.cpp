@@ -1,7 +1,7 @@
 #include "engine/physics/HingeJoint.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/physics/WorldImpl.h"
+#include "engine/physics/JointBuild.h"
 
 #include <algorithm>
 
@@ -28,7 +28,46 @@ namespace {
 b2RevoluteJoint* revolute(void* p) {
     return static_cast<b2RevoluteJoint*>(p);
 }
+// Box2D asserts on lower above upper (NaN included); a reversed pair means the same range.
+JointAngleLimits ordered(float a, float b) {
+    a = limits::angle(a);
+    b = limits::angle(b);
+    return {std::min(a, b), std::max(a, b)};
+}
+float motorSpeed(float degreesPerSecond) {
+    return limits::clamp(degreesPerSecond, -limits::kMaxAngularSpeed, limits::kMaxAngularSpeed, 0);
+}
+float motorTorque(float torque) {
+    return limits::nonNegative(torque, limits::kMaxMotorTorque);
+}
 } // namespace
+
+void HingeJoint::chooseAnchors(Vec2& own, Vec2& connected) {
+    own = object().transform().transformPoint(Vec3{anchor_}).xy();
+    const RigidBody* other = connectedBody();
+    if (autoConfigure_) {
+        connected = own;
+        connectedAnchor_ =
+            other ? other->object().transform().inverseTransformPoint(Vec3{own}).xy() : own;
+    } else {
+        connected = other ? other->object().transform().transformPoint(Vec3{connectedAnchor_}).xy()
+                          : connectedAnchor_;
+    }
+}
+
+void* HingeJoint::makeNative(const JointBodies& bodies) {
+    b2RevoluteJointDef d;
+    bodies.fill(d);
+    d.referenceAngle = bodies.referenceAngle;
+    const JointAngleLimits range = ordered(lowerAngle_, upperAngle_);
+    d.enableLimit = useLimits_;
+    d.lowerAngle = range.min * kDegToRad;
+    d.upperAngle = range.max * kDegToRad;
+    d.enableMotor = useMotor_;
+    d.motorSpeed = motorSpeed(motorSpeed_) * kDegToRad;
+    d.maxMotorTorque = motorTorque(maxMotorTorque_);
+    return bodies.world.CreateJoint(&d);
+}
 
 void HingeJoint::setAnchor(Vec2 a) {
     anchor_ = a;
@@ -55,9 +94,9 @@ void HingeJoint::setUseLimits(bool on) {
 }
 
 void HingeJoint::setLimits(JointAngleLimits limits) {
-    // Box2D asserts on lower above upper; a reversed pair means the same range.
-    lowerAngle_ = std::min(limits.min, limits.max);
-    upperAngle_ = std::max(limits.min, limits.max);
+    const JointAngleLimits range = ordered(limits.min, limits.max);
+    lowerAngle_ = range.min;
+    upperAngle_ = range.max;
     if (auto* j = revolute(nativeJoint())) {
         j->SetLimits(lowerAngle_ * kDegToRad, upperAngle_ * kDegToRad);
         j->GetBodyB()->SetAwake(true);
@@ -71,8 +110,8 @@ void HingeJoint::setUseMotor(bool on) {
 }
 
 void HingeJoint::setMotor(JointMotor motor) {
-    motorSpeed_ = motor.motorSpeed;
-    maxMotorTorque_ = std::max(motor.maxMotorTorque, 0.0f);
+    motorSpeed_ = motorSpeed(motor.motorSpeed);
+    maxMotorTorque_ = motorTorque(motor.maxMotorTorque);
     if (auto* j = revolute(nativeJoint())) {
         j->SetMotorSpeed(motorSpeed_ * kDegToRad);
         j->SetMaxMotorTorque(maxMotorTorque_);

@@ -48,9 +48,11 @@ public:
     // Degrees per second.
     float jointSpeed() const;
 
-private:
-    friend class physics_detail::WorldImpl;
+protected:
+    void chooseAnchors(Vec2& own, Vec2& connected) override;
+    void* makeNative(const physics_detail::JointBodies& bodies) override;
 
+private:
     Vec2 anchor_{};
     Vec2 connectedAnchor_{};
     bool autoConfigure_ = true;

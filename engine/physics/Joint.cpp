@@ -44,6 +44,8 @@ void Joint::rebuild() {
     world_->impl().createJoint(*this);
 }
 
+void Joint::chooseAnchors(Vec2&, Vec2&) {}
+
 void Joint::setConnectedBody(RigidBody* body) {
     connectedBody_ = body;
     reconfigure();

@@ -12,7 +12,8 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 class WorldImpl;
-}
+struct JointBodies;
+} // namespace physics_detail
 
 class Joint : public Component {
 public:
@@ -52,6 +53,13 @@ protected:
     bool configuredJoint() const { return configured_; }
     float referenceAngleRadians() const { return referenceAngle_; }
 
+    // World points of the anchor on this body and on the connected body (or the world), read
+    // once when the joint is first made; both at the object's position unless a type says.
+    virtual void chooseAnchors(Vec2& own, Vec2& connected);
+    // Makes this type's Box2D joint between the bodies, from the anchors and the reference
+    // angle captured at the first creation. Null when it cannot be made.
+    virtual void* makeNative(const physics_detail::JointBodies& bodies) = 0;
+
     Handle<RigidBody> connectedBody_;
     bool enableCollision_ = false;
 
@@ -66,7 +74,6 @@ private:
     Vec2 localAnchorOwn_{};       // in the own body's frame
     Vec2 localAnchorConnected_{}; // in the connected body's frame, or world for none
     float referenceAngle_ = 0;    // radians, own minus connected
-    float referenceLength_ = 0;   // distance joints
 };
 
 } // namespace engine

@@ -20,6 +20,17 @@ namespace physics_detail {
 class WorldImpl;
 }
 
+// How fast bodies are kept from passing through thin things. Sweep: the world's own sweep
+// (the default; see README.md). Box2DBullets: Box2D's continuous collision, with its bullet
+// flag on bodies with fastBody. None: neither (for benchmarks).
+enum class ContinuousMode { Sweep, Box2DBullets, None };
+
+// The rectangle bodies must stay in, world units.
+struct WorldBounds {
+    Vec2 min{};
+    Vec2 max{};
+};
+
 class PhysicsWorld : public Subsystem {
 public:
     PhysicsWorld();
@@ -43,6 +54,21 @@ public:
     int velocityIterations() const;
     int positionIterations() const;
     void setIterations(int velocity, int position);
+
+    void setContinuousMode(ContinuousMode mode);
+    ContinuousMode continuousMode() const;
+
+    // Bodies whose centre leaves the bounds leave the world. A loose body is destroyed with
+    // its object; a body under an assembly (an object with a CollisionGroup: a fighter) stays
+    // and is reported by hasLeftWorld, for the game to decide. Without explicit bounds they
+    // are the box around the static colliders, 20 units wider on each side and below and 50
+    // above; without static colliders there are none.
+    void setWorldBounds(WorldBounds bounds);
+    void useAutomaticWorldBounds();
+    // The bounds in force; false when there are none.
+    bool worldBounds(WorldBounds& out) const;
+    // A body at or under `object` was outside the bounds after the last step.
+    bool hasLeftWorld(const SceneObject& object) const;
 
     // The collider whose shape contains the point; where several do, the one whose object
     // has the lowest z (ties: the collider made first). Triggers count. Only layers in the mask.

@@ -28,6 +28,19 @@ b2Body* bodyOf(const RigidBody& rb, void* native) {
     (void)rb;
     return static_cast<b2Body*>(native);
 }
+
+// After an impulse: a body never leaves faster than the layer allows.
+void limitSpeed(b2Body& b) {
+    const Vec2 v = fromB2(b.GetLinearVelocity());
+    const Vec2 kept = limits::clampLength(v, limits::kMaxSpeed);
+    if (kept.x != v.x || kept.y != v.y)
+        b.SetLinearVelocity(toB2(kept));
+    const float w = b.GetAngularVelocity();
+    const float maxW = limits::kMaxAngularSpeed * kDegToRad;
+    const float keptW = limits::clamp(w, -maxW, maxW, 0);
+    if (keptW != w)
+        b.SetAngularVelocity(keptW);
+}
 } // namespace
 
 void RigidBody::onCreate() {
@@ -88,13 +101,17 @@ float RigidBody::rotation() const {
 }
 
 void RigidBody::setPosition(Vec2 p) {
-    object().transform().setPosition(p);
+    if (!limits::finite(p))
+        return;
+    object().transform().setPosition(limits::position(p));
     if (WorldImpl* w = implOf(world_))
         w->teleportIfMoved(*this);
 }
 
 void RigidBody::setRotation(float degrees) {
-    object().transform().setRotation(degrees);
+    if (!limits::finite(degrees))
+        return;
+    object().transform().setRotation(limits::angle(degrees));
     if (WorldImpl* w = implOf(world_))
         w->teleportIfMoved(*this);
 }
@@ -105,8 +122,9 @@ Vec2 RigidBody::velocity() const {
 }
 
 void RigidBody::setVelocity(Vec2 v) {
-    if (b2Body* b = bodyOf(*this, native_))
-        b->SetLinearVelocity(toB2(v));
+    b2Body* b = bodyOf(*this, native_);
+    if (b && limits::finite(v))
+        b->SetLinearVelocity(toB2(limits::clampLength(v, limits::kMaxSpeed)));
 }
 
 float RigidBody::angularVelocity() const {
@@ -116,12 +134,16 @@ float RigidBody::angularVelocity() const {
 
 void RigidBody::setAngularVelocity(float degreesPerSecond) {
     b2Body* b = bodyOf(*this, native_);
-    if (b && !b->IsFixedRotation())
-        b->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    if (b && !b->IsFixedRotation() && limits::finite(degreesPerSecond))
+        b->SetAngularVelocity(limits::clamp(degreesPerSecond, -limits::kMaxAngularSpeed,
+                                            limits::kMaxAngularSpeed, 0) *
+                              kDegToRad);
 }
 
 void RigidBody::setMass(float mass) {
-    mass_ = std::max(mass, 0.0001f);
+    if (!(mass > 0))
+        return; // zero, negative or NaN: no mass at all is not a mass
+    mass_ = limits::mass(mass);
     if (WorldImpl* w = implOf(world_))
         w->applyMass(*this);
 }
@@ -139,21 +161,22 @@ Vec2 RigidBody::worldCenterOfMass() const {
 }
 
 void RigidBody::setLinearDrag(float drag) {
-    linearDrag_ = drag;
+    linearDrag_ = limits::nonNegative(drag, limits::kMaxDrag, linearDrag_);
     if (b2Body* b = bodyOf(*this, native_))
-        b->SetLinearDamping(std::max(drag, 0.0f));
+        b->SetLinearDamping(linearDrag_);
 }
 
 void RigidBody::setAngularDrag(float drag) {
-    angularDrag_ = drag;
+    angularDrag_ = limits::nonNegative(drag, limits::kMaxDrag, angularDrag_);
     if (b2Body* b = bodyOf(*this, native_))
-        b->SetAngularDamping(std::max(drag, 0.0f));
+        b->SetAngularDamping(angularDrag_);
 }
 
 void RigidBody::setGravityScale(float scale) {
-    gravityScale_ = scale;
+    gravityScale_ =
+        limits::clamp(scale, -limits::kMaxGravityScale, limits::kMaxGravityScale, gravityScale_);
     if (b2Body* b = bodyOf(*this, native_)) {
-        b->SetGravityScale(scale);
+        b->SetGravityScale(gravityScale_);
         b->SetAwake(true);
     }
 }
@@ -166,8 +189,9 @@ void RigidBody::setFreezeRotation(bool on) {
 
 void RigidBody::setFastBody(bool on) {
     fastBody_ = on;
-    if (b2Body* b = bodyOf(*this, native_))
-        b->SetBullet(on);
+    if (WorldImpl* w = implOf(world_))
+        if (b2Body* b = bodyOf(*this, native_))
+            b->SetBullet(w->bulletFlag(*this));
 }
 
 bool RigidBody::isAwake() const {
@@ -187,18 +211,18 @@ void RigidBody::sleep() {
 
 void RigidBody::movePosition(Vec2 target) {
     WorldImpl* w = implOf(world_);
-    if (!w || !native_)
+    if (!w || !native_ || !limits::finite(target))
         return;
-    moveTarget_ = target;
+    moveTarget_ = limits::position(target);
     hasMove_ = true;
     w->requestMove(*this);
 }
 
 void RigidBody::moveRotation(float degrees) {
     WorldImpl* w = implOf(world_);
-    if (!w || !native_)
+    if (!w || !native_ || !limits::finite(degrees))
         return;
-    turnTarget_ = degrees;
+    turnTarget_ = limits::angle(degrees);
     hasTurn_ = true;
     w->requestMove(*this);
 }
@@ -208,36 +232,55 @@ b2Body* pushable(void* native) {
     auto* b = static_cast<b2Body*>(native);
     return b && b->IsEnabled() && b->GetType() == b2_dynamicBody ? b : nullptr;
 }
+// A push with a NaN in it, or at a NaN point, is no push at all.
+bool usable(Vec2 v) {
+    return limits::finite(v);
+}
+b2Vec2 force(Vec2 f) {
+    return toB2(limits::clampLength(f, limits::kMaxForce));
+}
+b2Vec2 impulse(Vec2 i) {
+    return toB2(limits::clampLength(i, limits::kMaxImpulse));
+}
+b2Vec2 point(Vec2 p) {
+    return toB2(limits::position(p));
+}
 } // namespace
 
-void RigidBody::addForce(Vec2 force) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyForceToCenter(toB2(force), true);
+void RigidBody::addForce(Vec2 f) {
+    if (b2Body* b = pushable(native_); b && usable(f))
+        b->ApplyForceToCenter(force(f), true);
 }
 
-void RigidBody::addForceAtPosition(Vec2 force, Vec2 worldPoint) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyForce(toB2(force), toB2(worldPoint), true);
+void RigidBody::addForceAtPosition(Vec2 f, Vec2 worldPoint) {
+    if (b2Body* b = pushable(native_); b && usable(f) && usable(worldPoint))
+        b->ApplyForce(force(f), point(worldPoint), true);
 }
 
 void RigidBody::addTorque(float torque) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyTorque(torque, true);
+    if (b2Body* b = pushable(native_); b && limits::finite(torque))
+        b->ApplyTorque(std::clamp(torque, -limits::kMaxForce, limits::kMaxForce), true);
 }
 
-void RigidBody::addImpulse(Vec2 impulse) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyLinearImpulseToCenter(toB2(impulse), true);
+void RigidBody::addImpulse(Vec2 i) {
+    if (b2Body* b = pushable(native_); b && usable(i)) {
+        b->ApplyLinearImpulseToCenter(impulse(i), true);
+        limitSpeed(*b);
+    }
 }
 
-void RigidBody::addImpulseAtPosition(Vec2 impulse, Vec2 worldPoint) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyLinearImpulse(toB2(impulse), toB2(worldPoint), true);
+void RigidBody::addImpulseAtPosition(Vec2 i, Vec2 worldPoint) {
+    if (b2Body* b = pushable(native_); b && usable(i) && usable(worldPoint)) {
+        b->ApplyLinearImpulse(impulse(i), point(worldPoint), true);
+        limitSpeed(*b);
+    }
 }
 
-void RigidBody::addAngularImpulse(float impulse) {
-    if (b2Body* b = pushable(native_))
-        b->ApplyAngularImpulse(impulse, true);
+void RigidBody::addAngularImpulse(float i) {
+    if (b2Body* b = pushable(native_); b && limits::finite(i)) {
+        b->ApplyAngularImpulse(std::clamp(i, -limits::kMaxImpulse, limits::kMaxImpulse), true);
+        limitSpeed(*b);
+    }
 }
 
 Vec2 RigidBody::pointVelocity(Vec2 worldPoint) const {

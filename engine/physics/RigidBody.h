@@ -38,8 +38,8 @@ public:
     float angularVelocity() const;
     void setAngularVelocity(float degreesPerSecond);
 
-    // Total mass. The colliders keep their size; the mass survives collider rebuilds. Values
-    // below 0.0001 are raised to it.
+    // Total mass. The colliders keep their size; the mass survives collider rebuilds. Zero,
+    // negative and NaN are refused (the mass stays); others are kept within 0.0001..1e6.
     float mass() const { return mass_; }
     void setMass(float mass);
     // Rotational inertia about the centre of mass, from the colliders scaled to the mass.

@@ -7,7 +7,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PairTable.h"
+#include "engine/physics/PhysicsLimits.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/physics/RigidBody.h"
 
@@ -16,13 +19,6 @@
 
 #include <cstdint>
 #include <vector>
-
-namespace engine {
-class PhysicsWorld;
-class HingeJoint;
-class DistanceJoint;
-class FixedJoint;
-} // namespace engine
 
 namespace engine::physics_detail {
 
@@ -34,6 +30,19 @@ inline Vec2 fromB2(b2Vec2 v) {
 }
 inline b2Body* nativeBody(void* p) {
     return static_cast<b2Body*>(p);
+}
+
+// An object's world pose as Box2D may take it: far values pulled in, a NaN axis keeps the
+// fallback's (the body's own pose).
+struct NativePose {
+    b2Vec2 position;
+    float angle; // radians
+};
+inline NativePose nativePose(const Transform& t, b2Vec2 fallback = b2Vec2(0, 0),
+                             float fallbackAngle = 0) {
+    Vec2 p = limits::position(t.position().xy(), fromB2(fallback));
+    float degrees = limits::angle(t.rotation(), fallbackAngle * kRadToDeg);
+    return {toB2(p), degrees * kDegToRad};
 }
 
 enum class EventKind : std::uint8_t { ContactBegin, ContactEnd, TriggerEnter };
@@ -51,28 +60,19 @@ struct Event {
     Vec2 relativeAB{}; // velocity of A minus velocity of B at the contact
 };
 
-// Touching fixture pairs per collider pair, so that colliders of several shapes begin and
-// end once. Open addressing with linear probing; grows only when it fills up.
-class PairTable {
-public:
-    struct Entry {
-        std::uint64_t key = 0; // 0: empty slot (collider ids start at 1)
-        std::int32_t count = 0;
-        bool trigger = false;
-        bool pendingEnd = false; // ended by a shape rebuild; may resume in the next step
-    };
-    PairTable();
-    Entry* find(std::uint64_t key);
-    Entry& insert(std::uint64_t key);
-    void erase(std::uint64_t key);
-    void clear();
-    std::size_t size() const { return size_; }
-
-private:
-    void grow();
-    std::vector<Entry> slots_;
-    std::size_t size_ = 0;
-};
+// The world's lists of bodies, moves, colliders and effectors each keep their entry's
+// position in the entry itself, so removal is a swap with the last entry.
+template <class T> void addIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    item.*index = static_cast<int>(list.size());
+    list.push_back(&item);
+}
+template <class T> void removeIndexed(std::vector<T*>& list, T& item, int T::*index) {
+    T* last = list.back();
+    list[static_cast<std::size_t>(item.*index)] = last;
+    last->*index = item.*index;
+    list.pop_back();
+    item.*index = -1;
+}
 
 class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
 public:
@@ -106,7 +106,31 @@ public:
     // Collider pairs whose begin reached a side (bit 1: the lower collider id, bit 2: the
     // higher), so an end reaches exactly the sides that saw the begin.
     PairTable delivered_;
-    std::vector<RigidBody*> swept_;        // fast bodies held back this step
+    std::vector<RigidBody*> swept_; // fast bodies held back this step
+    // Trigger pairs a fast body's path crosses this step, entered after the step unless
+    // Box2D saw them touch.
+    struct PassedTrigger {
+        std::uint64_t key = 0;
+        Collider* self = nullptr;
+        Collider* other = nullptr;
+        const b2Fixture* selfFixture = nullptr;
+        const b2Fixture* otherFixture = nullptr;
+        int otherChild = 0;
+        float t = 1; // of the step, when they first touch
+        bool wasTouching = false;
+    };
+    std::vector<PassedTrigger> passed_;
+    ContinuousMode continuousMode_ = ContinuousMode::Sweep;
+
+    // World bounds.
+    bool explicitBounds_ = false;
+    bool boundsDirty_ = true; // static colliders changed: the automatic bounds follow
+    bool haveBounds_ = false;
+    WorldBounds bounds_;
+    std::vector<Handle<RigidBody>> outside_;   // assembly bodies outside after the last step
+    std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
+    void updateBounds();
+    void checkBounds();
     const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t effectorStamp_ = 0;
@@ -119,6 +143,8 @@ public:
     void enableBody(RigidBody& rb, bool on);
     void applyMass(RigidBody& rb);
     void applyBodyFlags(RigidBody& rb);
+    // Pulls the designer's values (content may have set them directly) into range.
+    static void sanitize(RigidBody& rb);
     void teleportIfMoved(RigidBody& rb);
     void requestMove(RigidBody& rb);
     void cancelMove(RigidBody& rb);
@@ -154,10 +180,21 @@ public:
 
     // Step.
     void sweepFastBodies(float dt);
+    void notePassedTrigger(const b2Fixture& self, const b2Fixture& other, int otherChild, float t);
+    void enterPassedTriggers();
+    void setContinuousMode(ContinuousMode mode);
+    // Box2D's bullet flag, only in the mode that lets Box2D's own continuous collision run.
+    bool bulletFlag(const RigidBody& rb) const {
+        return rb.fastBody_ && continuousMode_ == ContinuousMode::Box2DBullets;
+    }
     void syncTransforms();
     void writeBack();
     void markSeen(RigidBody& rb);
     void step(float dt);
+    // Moves and turns take their velocities for the step; afterwards the bodies get back the
+    // velocities they had, and the swept bodies their approach speed.
+    void startMoves(float dt);
+    void endMoves();
     void deliver();
     void deliverSide(const Event& e, bool sideA);
     void flushDeferredEnds(std::size_t insertAt);

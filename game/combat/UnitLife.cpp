@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Layers.h"
@@ -63,8 +64,13 @@ void UnitLife::onCreate() {
 }
 
 void UnitLife::onPhysicsStep() {
-    if (!(MaxHp < 0))
-        return;
+    if (!(MaxHp < 0)) {
+        // Out of the world there is nothing to stand on: it dies as a fall does.
+        auto* physics = engine().subsystem<engine::PhysicsWorld>();
+        if (!physics || !physics->hasLeftWorld(object()))
+            return;
+        MaxHp = -1;
+    }
     if (!Death_)
         InstantDeath = true;
     const int finalStep = Joueur ? kPlayerFinalStep : kEnemyFinalStep;

@@ -4,6 +4,7 @@
 #include "CombatScene.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/combat/PowerUpListe.h"
 #include "game/flow/WorldVar.h"
 
@@ -345,4 +346,22 @@ TEST(UnitLife, GrowAndParalyseReversals) {
     EXPECT_TRUE(body->freezeRotation());
     s.step(1); // 1.5 s
     EXPECT_FALSE(body->freezeRotation());
+}
+
+TEST(UnitLife, AFighterThrownOutOfTheWorldDiesAsAFallDoes) {
+    CombatScene s;
+    SceneObject& ground = s.scene().createObject("Sol");
+    ground.transform().setPosition(Vec2{0, -2});
+    ground.addComponent<BoxCollider>().setSize({20, 1});
+    Fighter enemy(s, "Ennemy", false);
+    s.build();
+    const int counted = WorldVar::Ennemy;
+    s.step(5);
+    ASSERT_FALSE(enemy.life->death());
+    enemy.root->transform().setPosition(Vec2{0, -60}); // far below the floor
+    s.step(2);
+    EXPECT_TRUE(enemy.life->death());
+    EXPECT_LT(enemy.life->MaxHp, 0);
+    EXPECT_EQ(WorldVar::Ennemy, counted - 1); // the ordinary death sequence
+    EXPECT_TRUE(enemy.root->alive());         // the engine does not remove a fighter itself
 }

@@ -1,0 +1,268 @@
+// One world step: teleports and rebuilds picked up, effectors, moves, the sweep, Box2D's
+// step, and the poses written back to the objects.
+#include "engine/core/SceneObject.h"
+#include "engine/physics/WorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics_detail {
+
+void WorldImpl::syncTransforms() {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        RigidBody* rb = bodies_[i];
+        if (rb->versionSeen_ != rb->object().transformVersion())
+            teleportIfMoved(*rb);
+    }
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        Collider* c = colliders_[i];
+        if (c->versionSeen_ != c->object().transformVersion())
+            syncCollider(*c);
+    }
+}
+
+namespace {
+// The map from a parent's local space to the world (a chain of scales, rotations and
+// translations is one affine map), inverted, so that siblings share one computation.
+struct ParentFrame {
+    const SceneObject* parent = nullptr;
+    float i00 = 1, i01 = 0, i10 = 0, i11 = 1; // inverse of the linear part
+    Vec2 origin{};                            // the parent's origin in the world
+    float rotation = 0;                       // the parent's world rotation, degrees
+    bool usable = false;
+
+    void compute(const SceneObject& p) {
+        parent = &p;
+        float m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+        Vec2 t{};
+        rotation = 0;
+        for (const SceneObject* o = &p; o; o = o->parent()) {
+            const Transform& tr = o->transform();
+            float r = tr.localRotation() * kDegToRad;
+            float c = std::cos(r), sn = std::sin(r);
+            Vec3 sc = tr.localScale();
+            Vec3 lp = tr.localPosition();
+            // L = R * S; M = L * M; t = L * t + lp
+            float l00 = c * sc.x, l01 = -sn * sc.y, l10 = sn * sc.x, l11 = c * sc.y;
+            float n00 = l00 * m00 + l01 * m10, n01 = l00 * m01 + l01 * m11;
+            float n10 = l10 * m00 + l11 * m10, n11 = l10 * m01 + l11 * m11;
+            m00 = n00, m01 = n01, m10 = n10, m11 = n11;
+            t = {l00 * t.x + l01 * t.y + lp.x, l10 * t.x + l11 * t.y + lp.y};
+            rotation += tr.localRotation();
+        }
+        float det = m00 * m11 - m01 * m10;
+        usable = std::fabs(det) > 1e-12f;
+        if (!usable)
+            return;
+        float inv = 1.0f / det;
+        i00 = m11 * inv, i01 = -m01 * inv, i10 = -m10 * inv, i11 = m00 * inv;
+        origin = t;
+    }
+    Vec2 toLocal(Vec2 w) const {
+        Vec2 d = w - origin;
+        return {i00 * d.x + i01 * d.y, i10 * d.x + i11 * d.y};
+    }
+};
+} // namespace
+
+void WorldImpl::writeBack() {
+    if (bodiesUnsorted_) {
+        // By depth, so that parents are written before their children; siblings next to
+        // each other, so they share their parent's frame.
+        std::sort(bodies_.begin(), bodies_.end(), [](const RigidBody* a, const RigidBody* b) {
+            if (a->depth_ != b->depth_)
+                return a->depth_ < b->depth_;
+            return std::less<const SceneObject*>()(a->object().parent(), b->object().parent());
+        });
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            bodies_[i]->index_ = static_cast<int>(i);
+        bodiesUnsorted_ = false;
+    }
+    ParentFrame frame;
+    for (RigidBody* rb : bodies_) {
+        const b2Body* b = nativeBody(rb->native_);
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!b->IsAwake() && !rb->nested_))
+            continue;
+        SceneObject& obj = rb->object();
+        Transform& t = obj.transform();
+        const Vec2 p = fromB2(b->GetPosition());
+        const float deg = b->GetAngle() * kRadToDeg;
+        const SceneObject* parent = obj.parent();
+        if (!parent) {
+            t.setLocalPosition({p.x, p.y, t.localPosition().z});
+            t.setLocalRotation(deg);
+            markSeen(*rb);
+            continue;
+        }
+        // A nested body's parent may have been written just before: no caching for it.
+        if (frame.parent != parent || rb->nested_)
+            frame.compute(*parent);
+        if (!frame.usable) {
+            t.setPosition(Vec3{p, t.position().z});
+            t.setRotation(deg);
+            markSeen(*rb);
+            continue;
+        }
+        Vec2 local = frame.toLocal(p);
+        t.setLocalPosition({local.x, local.y, t.localPosition().z});
+        t.setLocalRotation(deg - frame.rotation);
+        markSeen(*rb);
+    }
+}
+
+void WorldImpl::markSeen(RigidBody& rb) {
+    // What the step wrote is not a user's move. A write reaches the object's descendants:
+    // their colliders belong to this body or to a nested body written after it.
+    rb.versionSeen_ = rb.object().transformVersion();
+    for (Collider* c : rb.colliders_)
+        c->versionSeen_ = c->object().transformVersion();
+}
+
+void WorldImpl::updateBounds() {
+    boundsDirty_ = false;
+    if (explicitBounds_)
+        return;
+    b2AABB box;
+    box.lowerBound.SetZero();
+    box.upperBound.SetZero();
+    bool any = false;
+    for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() != b2_staticBody || !b->IsEnabled())
+            continue;
+        // Only what holds bodies up counts: a trigger zone far off is no floor.
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            if (!f->IsSensor())
+                for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+                    const b2AABB& a = f->GetAABB(i);
+                    if (any) {
+                        box.Combine(a);
+                    } else {
+                        box = a;
+                        any = true;
+                    }
+                }
+    }
+    haveBounds_ = any;
+    if (any) {
+        // Room to be thrown about, and more above, where whatever rises comes down again.
+        bounds_.min = fromB2(box.lowerBound) - Vec2{20, 20};
+        bounds_.max = fromB2(box.upperBound) + Vec2{20, 50};
+    }
+}
+
+void WorldImpl::checkBounds() {
+    if (boundsDirty_)
+        updateBounds();
+    outside_.clear();
+    if (!haveBounds_)
+        return;
+    for (RigidBody* rb : bodies_) {
+        const b2Body* b = nativeBody(rb->native_);
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody || !b->IsAwake())
+            continue;
+        const b2Vec2 p = b->GetWorldCenter();
+        if (p.x >= bounds_.min.x && p.x <= bounds_.max.x && p.y >= bounds_.min.y &&
+            p.y <= bounds_.max.y)
+            continue;
+        SceneObject& obj = rb->object();
+        if (groupOf(obj) != 0) {
+            if (outside_.size() < outside_.capacity())
+                outside_.emplace_back(*rb);
+        } else if (leaving_.size() < leaving_.capacity()) {
+            leaving_.emplace_back(obj);
+        }
+    }
+    if (leaving_.empty())
+        return;
+    for (Handle<SceneObject>& h : leaving_)
+        if (SceneObject* obj = h.get(); obj && !obj->destroyed()) {
+            if (RigidBody* rb = obj->getComponent<RigidBody>())
+                nativeBody(rb->native_)->SetEnabled(false); // out of the simulation at once
+            obj->scene().destroy(*obj);
+        }
+    leaving_.clear();
+}
+
+void WorldImpl::startMoves(float dt) {
+    const float inv = 1.0f / dt;
+    for (RigidBody* rb : moves_) {
+        b2Body* b = nativeBody(rb->native_);
+        if (!b || !b->IsEnabled())
+            continue;
+        rb->savedVelocity_ = fromB2(b->GetLinearVelocity());
+        rb->savedAngular_ = b->GetAngularVelocity();
+        if (b->GetType() == b2_staticBody) {
+            // A static body has no velocity: it simply goes there.
+            b2Vec2 p = rb->hasMove_ ? toB2(rb->moveTarget_) : b->GetPosition();
+            float a = rb->hasTurn_ ? rb->turnTarget_ * kDegToRad : b->GetAngle();
+            b->SetTransform(p, a);
+            Transform& t = rb->object().transform();
+            t.setPosition(Vec3{fromB2(p), t.position().z});
+            t.setRotation(a * kRadToDeg);
+            markSeen(*rb);
+            continue;
+        }
+        // Box2D adds gravity and then damps the velocity before it moves the body; give it
+        // the velocity that comes out of that as the one that reaches the target.
+        if (rb->hasMove_) {
+            b2Vec2 v = inv * (toB2(rb->moveTarget_) - b->GetPosition());
+            if (b->GetType() == b2_dynamicBody) {
+                v *= 1.0f + dt * b->GetLinearDamping();
+                v -= dt * b->GetGravityScale() * world_.GetGravity();
+            }
+            b->SetLinearVelocity(toB2(limits::clampLength(fromB2(v), limits::kMaxSpeed)));
+        }
+        if (rb->hasTurn_ && !b->IsFixedRotation()) {
+            float w = (rb->turnTarget_ * kDegToRad - b->GetAngle()) * inv;
+            if (b->GetType() == b2_dynamicBody)
+                w *= 1.0f + dt * b->GetAngularDamping();
+            const float maxW = limits::kMaxAngularSpeed * kDegToRad;
+            b->SetAngularVelocity(limits::clamp(w, -maxW, maxW, 0));
+        }
+        b->SetAwake(true);
+    }
+}
+
+void WorldImpl::endMoves() {
+    for (RigidBody* rb : moves_) {
+        b2Body* b = nativeBody(rb->native_);
+        if (b && b->IsEnabled() && b->GetType() != b2_staticBody) {
+            if (rb->hasMove_)
+                b->SetLinearVelocity(toB2(rb->savedVelocity_));
+            if (rb->hasTurn_ && !b->IsFixedRotation())
+                b->SetAngularVelocity(rb->savedAngular_);
+        }
+        rb->hasMove_ = rb->hasTurn_ = false;
+        rb->moveIndex_ = -1;
+    }
+    moves_.clear();
+    for (RigidBody* rb : swept_) {
+        // Held short of what it would hit; it meets it next step at its own speed.
+        if (b2Body* b = nativeBody(rb->native_))
+            b->SetLinearVelocity(toB2(rb->sweptVelocity_));
+        rb->swept_ = false;
+    }
+    swept_.clear();
+}
+
+void WorldImpl::step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt) || !canChange())
+        return;
+    syncTransforms();
+    applyEffectors();
+    startMoves(dt);
+    if (continuousMode_ == ContinuousMode::Sweep)
+        sweepFastBodies(dt);
+    const std::size_t before = events_.size();
+    stepping_ = true;
+    world_.Step(dt, std::max(settings_.velocityIterations, 1),
+                std::max(settings_.positionIterations, 1));
+    stepping_ = false;
+    enterPassedTriggers();
+    endMoves();
+    flushDeferredEnds(before);
+    writeBack();
+    checkBounds();
+}
+
+} // namespace engine::physics_detail

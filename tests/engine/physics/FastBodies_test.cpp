@@ -1,0 +1,104 @@
+// Fast bodies: a small bullet, solid or a trigger, never passes through a thin wall or a
+// limb-sized body unnoticed, at any speed and angle; the continuous-collision switch.
+#include "PhysicsTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+enum class Target { StaticWall, DynamicLimb };
+
+struct Shot {
+    SceneObject* bullet;
+    SceneObject* target;
+    ContactLog* bulletLog;
+    ContactLog* targetLog;
+    Vec2 dir;
+};
+
+// The target stands across the path, 3 units ahead, its thin side facing the bullet.
+Shot fire(PhysicsScene& s, Target target, bool trigger, float speed, float degrees) {
+    s.physics.setGravity({0, 0});
+    s.physics.setWorldBounds({{-100, -100}, {100, 100}}); // a trigger bullet flies on
+    const Vec2 dir = rotate({1, 0}, degrees);
+    SceneObject& t = target == Target::StaticWall ? s.ground(dir * 3, {0.2f, 20}, 0, "wall")
+                                                  : s.box(dir * 3, {0.15f, 0.5f}, 1, 0, "limb");
+    t.transform().setRotation(degrees);
+    SceneObject& b = s.ball({0, 0}, 0.05f, 0.1f, "bullet");
+    b.getComponent<CircleCollider>()->setTrigger(trigger);
+    body(b).setFastBody(true);
+    body(b).setVelocity(dir * speed);
+    return {&b, &t, &b.addComponent<ContactLog>(), &t.addComponent<ContactLog>(), dir};
+}
+
+// How far the bullet is past the target's middle, along the shot.
+float past(const Shot& shot) {
+    Vec2 d = shot.bullet->transform().position().xy() - shot.target->transform().position().xy();
+    return dot(d, shot.dir);
+}
+
+TEST(FastBodies, BulletsNeverPassThroughThinWallsOrLimbsUnnoticed) {
+    for (Target target : {Target::StaticWall, Target::DynamicLimb})
+        for (bool trigger : {false, true})
+            for (float speed : {50.0f, 100.0f, 200.0f, 400.0f})
+                for (float degrees : {0.0f, 30.0f, -45.0f, 60.0f, 135.0f}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << (target == Target::StaticWall ? "wall" : "limb")
+                                 << (trigger ? " trigger" : " solid") << " bullet at " << speed
+                                 << " units/s, " << degrees << " degrees");
+                    PhysicsScene s;
+                    Shot shot = fire(s, target, trigger, speed, degrees);
+                    for (int i = 0; i < 15; ++i) {
+                        s.steps(1);
+                        if (!trigger) {
+                            ASSERT_LT(past(shot), 0) << "through at step " << i;
+                        }
+                    }
+                    if (trigger) {
+                        EXPECT_GT(past(shot), 1) << "a trigger bullet flies on";
+                        EXPECT_EQ(shot.bulletLog->count('t'), 1);
+                        EXPECT_EQ(shot.targetLog->count('t'), 1);
+                    } else {
+                        EXPECT_EQ(shot.bulletLog->count('b'), 1);
+                    }
+                }
+}
+
+TEST(FastBodies, SolidBulletsPassTriggersOnTheirWayWithAnEnter) {
+    PhysicsScene s;
+    s.physics.setGravity({0, 0});
+    SceneObject& zone = s.ground({2, 0}, {0.1f, 4}, 0, "zone");
+    zone.getComponent<BoxCollider>()->setTrigger(true);
+    auto& zoneLog = zone.addComponent<ContactLog>();
+    s.ground({6, 0}, {0.2f, 4}, 0, "wall");
+    SceneObject& b = s.ball({0, 0}, 0.05f, 0.1f, "bullet");
+    body(b).setFastBody(true);
+    body(b).setVelocity({400, 0});
+    s.steps(10);
+    EXPECT_EQ(zoneLog.count('t'), 1);
+    EXPECT_LT(b.transform().position().x, 6.0f);
+}
+
+TEST(FastBodies, ContinuousModeSwitchesBetweenTheSweepBox2DAndNothing) {
+    struct Row {
+        ContinuousMode mode;
+        bool stops;
+    };
+    for (Row row : {Row{ContinuousMode::Sweep, true}, Row{ContinuousMode::Box2DBullets, true},
+                    Row{ContinuousMode::None, false}}) {
+        SCOPED_TRACE(static_cast<int>(row.mode));
+        PhysicsScene s;
+        s.physics.setContinuousMode(row.mode);
+        EXPECT_EQ(s.physics.continuousMode(), row.mode);
+        Shot shot = fire(s, Target::StaticWall, false, 400, 0);
+        s.steps(10);
+        EXPECT_EQ(past(shot) < 0, row.stops);
+    }
+}
+
+} // namespace

@@ -126,7 +126,7 @@ TEST(Arme, ReleasedWeaponBecomesFreeWhenItRestsOrItsCountdownEnds) {
     } cases[] = {
         {"still", {0, 0}, 100, 0, false, 1, false},
         {"flying, countdown runs out", {0, 30}, 5, 0, false, 4, false},
-        {"thrown, still flying: free on the 99th step", {0, 30}, 100, 0, false, 99, false},
+        {"thrown, still flying: free on the 99th step", {0, 10}, 100, 0, false, 99, false},
         {"empty firearm at rest vanishes", {0, 0}, 100, 0, true, 1, true},
         {"loaded firearm comes back", {0, 0}, 100, 3, true, 1, false},
     };
@@ -139,7 +139,8 @@ TEST(Arme, ReleasedWeaponBecomesFreeWhenItRestsOrItsCountdownEnds) {
         w.setTag("Untagged");
         w.setLayer(15);
         body.setMass(2);
-        body.setGravityScale(0); // keeps the flying case flying
+        body.setGravityScale(0); // keeps the flying case flying, slowly enough to stay
+                                 // inside the world's bounds for its 99 steps
         a.munition = c.munition;
         w.transform().setPosition({0, 20, 0});
         body.setVelocity(c.velocity);

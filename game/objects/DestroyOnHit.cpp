@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/RigidBody.h"
 #include "game/Layers.h"
@@ -18,11 +19,22 @@ void DestroyOnHit::describe(engine::FieldTable<DestroyOnHit>& t) {
         .field("InstantDestroy", &DestroyOnHit::InstantDestroy, "vanish at once, not 0.1 s later");
 }
 
-void DestroyOnHit::bounce() {
+engine::Vec2 DestroyOnHit::velocityBefore(const engine::Contact& contact) {
+    // Contacts arrive after the step, when the solver has already stopped the bullet
+    // against the surface; the bounce turns the flight as it was when they met. For a
+    // static surface that is the contact's relative velocity; a moving one (a mirrored
+    // blade) adds its own motion back.
+    engine::Vec2 v = contact.relativeVelocity;
+    if (contact.collider)
+        if (engine::RigidBody* other = contact.collider->attachedRigidBody())
+            v = v + other->velocity();
+    return v;
+}
+
+void DestroyOnHit::bounce(engine::Vec2 v) {
     engine::SceneObject& me = object();
     auto* body = me.getComponent<engine::RigidBody>();
     auto* timer = me.getComponent<DestroyInTime>();
-    const engine::Vec2 v = body ? body->velocity() : engine::Vec2{};
     engine::Vec2 out;
     if (me.layer() == layers::EnemyShot) {
         // An enemy shot goes straight back where it came from, as the player's.
@@ -48,7 +60,7 @@ void DestroyOnHit::bounce() {
 
 void DestroyOnHit::onContactBegin(const engine::Contact& contact) {
     if (Bullet && contact.otherObject && contact.otherObject->getComponent<reflect>()) {
-        bounce();
+        bounce(velocityBefore(contact));
         return;
     }
     if (InstantDestroy)

@@ -4,6 +4,11 @@
 #pragma once
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+struct Contact;
+}
 
 namespace game {
 
@@ -25,7 +30,8 @@ public:
     void DestroyDelay();
 
 private:
-    void bounce();
+    static engine::Vec2 velocityBefore(const engine::Contact& contact);
+    void bounce(engine::Vec2 v);
 };
 
 } // namespace game

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
+#include <string_view>
 
 namespace game {
 
@@ -47,17 +47,16 @@ void bullet::findCamera() {
 void bullet::onStart() {
     findCamera();
     // A pooled bullet made from a template cannot name the scene's hit-effect objects;
-    // it takes them by name, as the weapons do.
-    if (impactPowerAlly && impactPowerEnnemy)
-        return;
-    std::vector<ImpactEffect*> effects;
-    scene().findObjectsOfType(effects, true);
-    for (ImpactEffect* e : effects) {
-        if (!impactPowerAlly && e->object().name() == names::EffectAlly)
-            impactPowerAlly = &e->object();
-        if (!impactPowerEnnemy && e->object().name() == names::EffectEnnemy)
-            impactPowerEnnemy = &e->object();
-    }
+    // it takes them by name, as the weapons do. A pooled bullet starts at its first shot,
+    // in the middle of play, so the lookup goes by the name index and allocates nothing.
+    auto effect = [this](std::string_view name) -> engine::SceneObject* {
+        engine::SceneObject* o = scene().findIncludingInactive(name);
+        return o && o->getComponent<ImpactEffect>() ? o : nullptr;
+    };
+    if (!impactPowerAlly)
+        impactPowerAlly = effect(names::EffectAlly);
+    if (!impactPowerEnnemy)
+        impactPowerEnnemy = effect(names::EffectEnnemy);
 }
 
 void bullet::onEnable() {

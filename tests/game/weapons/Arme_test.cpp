@@ -139,7 +139,8 @@ TEST(Arme, ReleasedWeaponBecomesFreeWhenItRestsOrItsCountdownEnds) {
         w.setTag("Untagged");
         w.setLayer(15);
         body.setMass(2);
-        body.setGravityScale(0); // keeps the flying case flying, slowly enough to stay in the world
+        body.setGravityScale(0); // keeps the flying case flying, slowly enough to stay
+                                 // inside the world's bounds for its 99 steps
         a.munition = c.munition;
         w.transform().setPosition({0, 20, 0});
         body.setVelocity(c.velocity);

@@ -1,5 +1,6 @@
 #include "app/ContentCommands.h"
 
+#include "engine/ads/AdConfig.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
@@ -64,7 +65,45 @@ bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& fo
         [](const nlohmann::json& value, const std::string& file, engine::ContentErrors& errors) {
             engine::readSounds(value, file, errors);
         });
+    library.addFileCheck("ads.json", [](const nlohmann::json& value, const std::string& file,
+                                        engine::ContentErrors& errors) {
+        engine::ads::AdConfig config;
+        std::string why;
+        if (!engine::ads::parseAdConfig(value.dump(), file, config, why))
+            errors.add({file, "", "", "", why.substr(why.find(": ") + 2)});
+    });
     return library.load(source);
+}
+
+// The level generator names its 30 layouts in order; a null entry is a level not built
+// yet. Each is a note, not a problem: the game runs, and that level starts empty.
+void printUnbuiltLevels(const engine::ContentLibrary& library, std::FILE* out) {
+    for (const auto& entry : library.scenes()) {
+        const engine::ContentDocument* doc = library.document(entry.path);
+        if (!doc)
+            continue;
+        for (const auto& node : doc->nodes)
+            for (const auto& component : node.components) {
+                if (!component.type || component.type->name() != "LevelGenerator")
+                    continue;
+                for (const auto& field : component.fields) {
+                    if (field.info->name != "LevelGenerate")
+                        continue;
+                    const auto& items = field.value.items;
+                    std::size_t missing = 0;
+                    for (std::size_t i = 0; i < items.size(); ++i)
+                        if (items[i].ref.kind == engine::ContentRef::Kind::None) {
+                            ++missing;
+                            std::fprintf(out,
+                                         "note: %s: level %zu has no layout yet "
+                                         "(LevelGenerator.LevelGenerate[%zu] is null)\n",
+                                         entry.path.c_str(), i + 1, i);
+                        }
+                    std::fprintf(out, "note: %s: %zu of %zu levels built\n", entry.path.c_str(),
+                                 items.size() - missing, items.size());
+                }
+            }
+    }
 }
 
 // Content names its clips from the sounds file; a name outside them is a content error
@@ -144,6 +183,7 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
         printProblems(library, folder, err);
         return 1;
     }
+    printUnbuiltLevels(library, out);
     std::fprintf(out, "content: %zu files in %s, no problems\n", library.fileCount(),
                  folder.string().c_str());
     return 0;

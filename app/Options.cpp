@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/ads/AdConfig.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -110,6 +112,26 @@ const std::vector<Flag>& flags() {
                  return false;
              }
              o.level = n;
+             return true;
+         }},
+        {"--ads", "LIST",
+         "simulated ad network: fill=0..1, delay=SECONDS, fail=0..1, close=SECONDS, "
+         "video=SECONDS, seed=N (over content/ads.json); with --level, ads are initialised",
+         [](Options& o, const std::string& v, std::string& err) {
+             engine::ads::AdConfig probe;
+             if (!engine::ads::parseAdFlag(v, probe, err))
+                 return false;
+             o.ads = v;
+             return true;
+         }},
+        {"--preview", "FILE",
+         "with --level N: write a PNG of the whole layout, triggers, spawners and doors outlined",
+         [](Options& o, const std::string& v, std::string& err) {
+             if (v.empty()) {
+                 err = "--preview needs a file name";
+                 return false;
+             }
+             o.preview = v;
              return true;
          }},
         {"--size", "WxH", "window or headless image size in pixels (default 1280x720)",
@@ -261,6 +283,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.scene && out.level) {
         error = "--scene and --level both choose where to start; give one";
+        return false;
+    }
+    if (out.preview && !out.level) {
+        error = "--preview needs --level N (the level to draw)";
+        return false;
+    }
+    if (out.preview && out.screenshot) {
+        error = "--preview writes its own picture; leave out --screenshot";
         return false;
     }
     if (out.screenshotFrame && !out.screenshot) {

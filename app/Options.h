@@ -36,6 +36,8 @@ struct Options {
     bool showFps = false;
     std::optional<int> difficulty; // 0..2, for runs that start outside the menu
     bool autoplay = false;         // the autopilot plays the player
+    std::optional<std::string> ads;     // simulated ad network settings: fill=0.5,delay=1.5,...
+    std::optional<std::string> preview; // with --level: a PNG of the whole layout
 };
 
 // Parses argv; on a bad command line returns false and says what is wrong in `error`.

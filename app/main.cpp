@@ -2,12 +2,15 @@
 #include "app/Autopilot.h"
 #include "app/ContentCommands.h"
 #include "app/EngineComponents.h"
+#include "app/GameWiring.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/device/SettingsStore.h"
 #include "game/RegisterComponents.h"
+#include "game/flow/GameSettings.h"
 #include "game/flow/WorldVar.h"
 
 #include <cstdio>
@@ -46,12 +49,31 @@ int main(int argc, char** argv) {
         return app::checkContent(options);
     engine::SettingsStore settings(options.settingsDir ? std::filesystem::path(*options.settingsDir)
                                                        : engine::SettingsStore::defaultDirectory());
+    engine::ads::AdConfig adConfig;
+    if (!app::adConfigFor(options, adConfig, error)) {
+        std::fprintf(stderr, "ragdoll-brawl: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.preview) {
+        // A picture of the layout as it is built, before anything moves.
+        options.headless = true;
+        options.screenshot = options.preview;
+        if (!options.frames)
+            options.frames = 12;
+    }
     engine::Engine engine(options.seed);
+    game::GameSettings gameSettings(engine, settings);
+    engine::ads::SimulatedAdNetwork ads(engine, adConfig);
     // Physics, drawing, sound and input exist before any scene is built.
     app::Session session(engine, options);
     if (!session.ready())
         return session.status();
-    auto content = app::loadContent(engine, options);
+    std::unique_ptr<engine::ContentLibrary> content;
+    app::installLevelStarter(options, content);
+    std::unique_ptr<engine::Subsystem> preview;
+    if (options.preview)
+        preview = app::makeLayoutPreview(engine);
+    content = app::loadContent(engine, options);
     if (!content)
         return 1;
     // Read by the fighters at their creation; the menu's own choice replaces it later.

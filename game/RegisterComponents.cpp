@@ -1,6 +1,7 @@
 #include "game/RegisterComponents.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/ads/AdManag.h"
 #include "game/ai/EnnemyDirection.h"
 #include "game/combat/CinematicSystem.h"
 #include "game/combat/ColideResetJump.h"
@@ -17,6 +18,16 @@
 #include "game/fighter/Main.h"
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/flow/Createrrain.h"
+#include "game/flow/EntreScene.h"
+#include "game/flow/EntryAsce.h"
+#include "game/flow/GameManag.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelGenerator.h"
+#include "game/flow/LevelNum.h"
+#include "game/flow/NextLevelDoor.h"
+#include "game/flow/TriggerAppaMonster.h"
+#include "game/flow/WorldVar.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/objects/DestroyOnHit.h"
 #include "game/objects/Markers.h"
@@ -77,6 +88,19 @@ void registerComponents() {
     r.add<missile>("missile");
     // ui
     r.add<HudLayout>("HudLayout");
+    // flow: game state, levels, elevators, spawns
+    r.add<GameManag>("GameManag");
+    r.add<LevelNum>("LevelNum");
+    r.add<WorldVar>("WorldVar");
+    r.add<LevelGenerator>("LevelGenerator");
+    r.add<Level>("Level");
+    r.add<EntryAsce>("EntryAsce");
+    r.add<NextLevelDoor>("NextLevelDoor");
+    r.add<EntreScene>("EntreScene");
+    r.add<TriggerAppaMonster>("TriggerAppaMonster");
+    r.add<Createrrain>("Createrrain");
+    // ads
+    r.add<AdManag>("AdManag");
 }
 
 } // namespace game

@@ -145,8 +145,8 @@ void WorldImpl::updateBounds() {
     haveBounds_ = any;
     if (any) {
         // Room to be thrown about, and more above, where whatever rises comes down again.
-        bounds_.min = fromB2(box.lowerBound) - Vec2{20, 20};
-        bounds_.max = fromB2(box.upperBound) + Vec2{20, 50};
+        bounds_.min = fromB2(box.lowerBound) - Vec2{50, 50};
+        bounds_.max = fromB2(box.upperBound) + Vec2{50, 100};
     }
 }
 

@@ -16,17 +16,17 @@ TEST(WorldBounds, DefaultIsTheStaticCollidersWithRoomAroundThem) {
     s.ground({0, -0.5f}, {40, 1});
     s.ground({20, 5}, {2, 10}, 0, "wall");
     ASSERT_TRUE(s.physics.worldBounds(b));
-    EXPECT_NEAR(b.min.x, -40, 0.2f);
-    EXPECT_NEAR(b.max.x, 21 + 20, 0.2f);
-    EXPECT_NEAR(b.min.y, -21, 0.2f);
-    EXPECT_NEAR(b.max.y, 10 + 50, 0.2f);
+    EXPECT_NEAR(b.min.x, -70, 0.2f);
+    EXPECT_NEAR(b.max.x, 21 + 50, 0.2f);
+    EXPECT_NEAR(b.min.y, -51, 0.2f);
+    EXPECT_NEAR(b.max.y, 10 + 100, 0.2f);
     s.physics.setWorldBounds({{5, 5}, {-5, -5}}); // either order
     ASSERT_TRUE(s.physics.worldBounds(b));
     EXPECT_EQ(b.min.x, -5);
     EXPECT_EQ(b.max.y, 5);
     s.physics.useAutomaticWorldBounds();
     ASSERT_TRUE(s.physics.worldBounds(b));
-    EXPECT_NEAR(b.min.x, -40, 0.2f);
+    EXPECT_NEAR(b.min.x, -70, 0.2f);
 }
 
 TEST(WorldBounds, ALooseBodyThrownOutIsDestroyedAnAssemblyIsReported) {

@@ -42,8 +42,13 @@ struct ExitScene {
             body.setLayer(layers::PlayerBody);
             body.transform().setPosition(Vec3{80, 40, 0});
             body.addComponent<BoxCollider>();
-            if (withTrigger)
+            if (withTrigger) {
                 f.make("templates/flow/spawn-trigger.json", {-60, 0, 0});
+                // Floor under the spawner, so the released enemy stands inside the world.
+                SceneObject& floor = s.createObject("Floor");
+                floor.transform().setPosition(Vec3{-60, -1, 0});
+                floor.addComponent<BoxCollider>().setSize({20, 1});
+            }
             if (withEnemyController) {
                 SceneObject& controller = s.createObject("Enemy Controller");
                 controller.setTag(tags::Direction);

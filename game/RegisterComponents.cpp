@@ -28,9 +28,21 @@
 #include "game/flow/NextLevelDoor.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
+#include "game/objects/BoxLike.h"
+#include "game/objects/BugMoove.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/objects/DestroyOnHit.h"
+#include "game/objects/LightVar.h"
 #include "game/objects/Markers.h"
+#include "game/objects/MovibleObject.h"
+#include "game/objects/MoviblePhysic.h"
+#include "game/objects/Orbite.h"
+#include "game/objects/Telk.h"
+#include "game/objects/chutebloc.h"
+#include "game/objects/disemblr.h"
+#include "game/objects/grab.h"
+#include "game/objects/permaRotation.h"
+#include "game/objects/suiveur.h"
 #include "game/ui/HudLayout.h"
 #include "game/view/Cam.h"
 #include "game/view/Markers.h"
@@ -54,6 +66,7 @@ void registerComponents() {
     r.add<Jambe>("Jambe");
     r.add<Pied>("Pied");
     r.add<Main>("Main");
+    r.add<grab>("grab");
     // view
     r.add<Cam>("Cam");
     r.add<art>("art");
@@ -64,6 +77,17 @@ void registerComponents() {
     r.add<DestroyInTime>("DestroyInTime");
     r.add<reflect>("reflect");
     r.add<DestroyOnHit>("DestroyOnHit");
+    r.add<BugMoove>("BugMoove");
+    r.add<Orbite>("Orbite");
+    r.add<suiveur>("suiveur");
+    r.add<MovibleObject>("MovibleObject");
+    r.add<MoviblePhysic>("MoviblePhysic");
+    r.add<permaRotation>("permaRotation");
+    r.add<Telk>("Telk");
+    r.add<chutebloc>("chutebloc");
+    r.add<BoxLike>("BoxLike");
+    r.add<LightVar>("LightVar");
+    r.add<disemblr>("disemblr");
     // combat: hit feedback
     r.add<CinematicSystem>("CinematicSystem");
     r.add<ImpactEffect>("ImpactEffect");

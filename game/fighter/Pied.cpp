@@ -7,6 +7,7 @@
 #include "game/Names.h"
 #include "game/SceneLookup.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/objects/Carry.h"
 #include "game/objects/DestroyInTime.h"
 #include "game/view/Cam.h"
 
@@ -50,11 +51,12 @@ void Pied::onPhysicsStep() {
     PlayerDirection* dir = DirPLayer.get();
     const float dt = time().fixedDeltaTime;
     if (haut && count <= 0 && dir && dir->countJump <= 0 && dir->KickTime <= 0 && rg)
-        rg->movePosition(rg->position() + jump * dt);
+        rg->movePosition(rg->position() + jump * dt + carry::stepOf(ground_.get()));
     ++TimeControll;
     --count;
     if (TimeControll > 40 && autrepied && autrepied->TimeControll > 40) {
         haut = false;
+        ground_ = {};
         if (dir)
             dir->control = false;
     }
@@ -82,6 +84,7 @@ void Pied::onContactBegin(const engine::Contact& contact) {
             autrepied->TimeControll = 0;
         jump.y = puissanceJump + (tag == tags::Arme ? 1.0f : 5.5f);
         haut = true;
+        ground_ = other;
         dir->control = true;
         dir->doubleSautvide = false;
 
@@ -117,6 +120,10 @@ void Pied::onContactBegin(const engine::Contact& contact) {
     }
     if (kickHitboxActive(true))
         haut = false;
+}
+
+const engine::SceneObject* Pied::ground() const {
+    return ground_.get();
 }
 
 void Pied::onContactEnd(const engine::Contact&) {

@@ -39,8 +39,14 @@ public:
     void onContactBegin(const engine::Contact& contact) override;
     void onContactEnd(const engine::Contact& contact) override;
 
+    // What the foot last landed on, kept through the hops of standing until the fighter
+    // loses its footing; null after that.
+    const engine::SceneObject* ground() const;
+
 private:
     bool kickHitboxActive(bool both) const;
+
+    engine::Handle<engine::SceneObject> ground_;
 };
 
 } // namespace game

@@ -15,6 +15,7 @@
 #include "game/fighter/Mana.h"
 #include "game/fighter/Pied.h"
 #include "game/flow/WorldVar.h"
+#include "game/objects/Carry.h"
 #include "game/view/Cam.h"
 #include "game/weapons/WeaponHold.h"
 #include "game/weapons/arme.h"
@@ -197,7 +198,7 @@ void PlayerDirection::onPhysicsStep() {
     // The hand follows the steering unless the arm is stunned; the stun decays meanwhile.
     if (stunBras <= 1) {
         if (rb)
-            rb->movePosition(rb->position() + direction * speed * dt);
+            rb->movePosition(rb->position() + direction * speed * dt + carry::stepOf(*this));
     } else {
         stunBras /= 1.4f;
     }

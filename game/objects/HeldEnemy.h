@@ -1,7 +1,5 @@
 // The grab point's one reach into the enemy AI: an enemy hanging from a point turns to
-// attacking, and calms down when it lets go. The AI component is found on the fighter's
-// controller object by its registered name and written through its field table, so this
-// file is the only place to change once the grab can use the AI's class directly.
+// attacking, and calms down when it lets go.
 #pragma once
 
 namespace game {
@@ -10,7 +8,6 @@ class PlayerDirection;
 
 namespace heldEnemy {
 
-inline constexpr const char* kAiType = "EnnemyDirection";
 // The attack chance a hold raises a timid enemy to, and only this value is undone.
 inline constexpr float kHeldChance = 0.81f;
 // At or below this chance the enemy counts as timid.

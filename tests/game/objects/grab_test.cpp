@@ -5,6 +5,7 @@
 
 #include "engine/physics/DistanceJoint.h"
 #include "engine/render/LineRenderer.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/objects/HeldEnemy.h"
 #include "game/objects/grab.h"
 
@@ -15,24 +16,6 @@ using namespace combat_test;
 
 namespace {
 
-// Stands in for the enemy AI while its class is not registered: the three fields the
-// hold writes, as the AI declares them.
-struct StandInEnemyAi : Component {
-    float ChanceAttack = 0;
-    int IntState = 0;
-    int AttackRatio = 0;
-    static void describe(FieldTable<StandInEnemyAi>& t) {
-        t.field("ChanceAttack", &StandInEnemyAi::ChanceAttack)
-            .field("IntState", &StandInEnemyAi::IntState)
-            .field("AttackRatio", &StandInEnemyAi::AttackRatio);
-    }
-};
-
-template <class T> T& fieldOf(Component& c, const char* name) {
-    const FieldInfo* f = ComponentRegistry::global().typeOf(c)->field(name);
-    EXPECT_NE(f, nullptr) << name;
-    return *static_cast<T*>(f->in(c));
-}
 
 struct GrabScene : CombatScene {
     // A fighter whose second hand "main 2" is a body of its own, its controller knowing
@@ -364,30 +347,32 @@ TEST(grab, AHangingEnemyTurnsAggressiveAndCalmsDownOnRelease) {
     for (const Case& c : cases) {
         GrabScene s;
         Hanger f(s, "Ennemy", false, 0);
-        Component& ai = addNamed<StandInEnemyAi>(*f.bout, game::heldEnemy::kAiType);
-        fieldOf<float>(ai, "ChanceAttack") = c.chance;
-        fieldOf<int>(ai, "AttackRatio") = 42;
-        fieldOf<int>(ai, "IntState") = 7;
+        auto& ai = f.bout->addComponent<game::EnnemyDirection>();
+        ai.setEnabled(false); // only its fields matter here
+        ai.ChanceAttack = c.chance;
+        ai.AttackRatio = 42;
+        ai.IntState = 7;
         auto p = s.point("Accroche", {0, 6});
         s.step(1);
         p.g->onTriggerEnter(f.collider(*f.bout));
         s.step(1);
-        EXPECT_FLOAT_EQ(fieldOf<float>(ai, "ChanceAttack"), c.held) << c.why;
-        EXPECT_EQ(fieldOf<int>(ai, "IntState"), 42) << c.why;
+        EXPECT_FLOAT_EQ(ai.ChanceAttack, c.held) << c.why;
+        EXPECT_EQ(ai.IntState, 42) << c.why;
         f.life->MaxHp -= 1;
         s.step(1);
         ASSERT_FALSE(p.g->DejaGrab);
-        EXPECT_FLOAT_EQ(fieldOf<float>(ai, "ChanceAttack"), c.after) << c.why;
+        EXPECT_FLOAT_EQ(ai.ChanceAttack, c.after) << c.why;
     }
     // The player has no AI to stir, and the point does not look for one.
     GrabScene s;
     Hanger f(s, "Perso", true, 0);
-    Component& ai = addNamed<StandInEnemyAi>(*f.bout, game::heldEnemy::kAiType);
+    auto& ai = f.bout->addComponent<game::EnnemyDirection>();
+        ai.setEnabled(false); // only its fields matter here
     auto p = s.point("Accroche", {0, 6});
     s.step(1);
     p.g->onTriggerEnter(f.collider(*f.bout));
     s.step(3);
-    EXPECT_FLOAT_EQ(fieldOf<float>(ai, "ChanceAttack"), 0);
+    EXPECT_FLOAT_EQ(ai.ChanceAttack, 0);
 }
 
 TEST(grab, LetsGoOfAFighterThatIsDestroyedWhileHanging) {

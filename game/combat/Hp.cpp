@@ -2,6 +2,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
 #include "game/Layers.h"
 #include "game/Names.h"
@@ -42,10 +44,79 @@ void Hp::focus(int frames, engine::SceneObject& hit) {
     cameraFocus->focusOn(hit, frames);
 }
 
+namespace {
+
+// A fighter's body, or a loose body (a free weapon, a corpse).
+bool bodyLayer(int layer) {
+    return layer == layers::PlayerBody || layer == layers::EnemyBody || layer == layers::Neutral;
+}
+
+} // namespace
+
+engine::Object* Hp::toucher(const engine::Contact& contact) {
+    engine::SceneObject* other = contact.otherObject;
+    if (other && bodyLayer(other->layer()))
+        return &other->root();
+    return contact.collider;
+}
+
+bool Hp::beginTouch(engine::Object* by, bool body) {
+    if (!by)
+        return true;
+    const std::int64_t now = time().fixedStepCount;
+    Touch* slot = nullptr;
+    for (Touch& t : touches_)
+        if (t.by.get() == by) {
+            slot = &t;
+            break;
+        }
+    if (slot) {
+        const bool again =
+            slot->contacts > 0 || now - slot->ended <= (slot->body ? kRetouchSteps : kRehitSteps);
+        ++slot->contacts;
+        return !again;
+    }
+    // A free slot, else the one that ended longest ago (one still touching only if all are).
+    slot = &touches_[0];
+    for (Touch& t : touches_) {
+        if (!t.by) {
+            slot = &t;
+            break;
+        }
+        const bool better = slot->contacts > 0 ? (t.contacts == 0 || t.ended < slot->ended)
+                                               : (t.contacts == 0 && t.ended < slot->ended);
+        if (better)
+            slot = &t;
+    }
+    slot->by = by;
+    slot->body = body;
+    slot->contacts = 1;
+    slot->ended = now;
+    return true;
+}
+
+void Hp::endTouch(engine::Object* by) {
+    for (Touch& t : touches_)
+        if (by && t.by.get() == by) {
+            if (t.contacts > 0)
+                --t.contacts;
+            t.ended = time().fixedStepCount;
+            return;
+        }
+}
+
+void Hp::onContactEnd(const engine::Contact& contact) {
+    if (contact.otherObject && contact.otherObject->layer() != layers::Ground)
+        endTouch(toucher(contact));
+}
+
 void Hp::onContactBegin(const engine::Contact& contact) {
     engine::SceneObject* other = contact.otherObject;
     UnitLife* life = HpUnit_.get();
     if (!other || !life)
+        return;
+    if (other->layer() != layers::Ground &&
+        !beginTouch(toucher(contact), bodyLayer(other->layer())))
         return;
     const float s2 = contact.relativeVelocity.sqrMagnitude();
     const float R = RatioDegat;
@@ -57,6 +128,8 @@ void Hp::onContactBegin(const engine::Contact& contact) {
             const bool bullet = other->getComponent<game::bullet>() != nullptr;
             if (!heavy && bullet)
                 return; // bullets hurt through their own damage zone
+            if (!heavy && s2 <= kBumpSpeed2 && bodyLayer(other->layer()))
+                return; // a bump, not a blow
             float loss;
             float threshold;
             if (joueur) {
@@ -72,6 +145,8 @@ void Hp::onContactBegin(const engine::Contact& contact) {
             return;
         }
         if (!kicking) {
+            if (s2 <= kBumpSpeed2 && bodyLayer(other->layer()))
+                return; // a bump, not a blow
             life->MaxHp -= s2 * R / 20;
             return;
         }

@@ -18,10 +18,27 @@ void HpBarre::describe(engine::FieldTable<HpBarre>& t) {
 }
 
 void HpBarre::onCreate() {
+    hang_ = object().transform().localPosition();
     reapar = 5;
     HpMax = PlayerHp ? PlayerHp->MaxHp : 0;
     ratioHP = HpMax / 3;
     invokeRepeating("HpState", kPeriod, kPeriod, [this] { HpState(); });
+}
+
+void HpBarre::keepLevel() {
+    const engine::SceneObject* body = object().parent();
+    if (!body)
+        return;
+    // Scaled with the body, so that a grown fighter's bar still clears its head.
+    const engine::Vec3 scale = body->transform().lossyScale();
+    engine::Transform& t = object().transform();
+    t.setPosition(body->transform().position() +
+                  engine::Vec3{hang_.x * scale.x, hang_.y * scale.y, hang_.z});
+    t.setRotation(0);
+}
+
+void HpBarre::onAfterFrame() {
+    keepLevel();
 }
 
 void HpBarre::HpState() {
@@ -36,6 +53,8 @@ void HpBarre::HpState() {
         return;
     }
     bar.setActive(true);
+    if (&bar == &object())
+        keepLevel();
     Hp = life;
     if (LineHp->points.size() < 2)
         LineHp->points.resize(2);

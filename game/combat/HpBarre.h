@@ -1,5 +1,6 @@
 // A fighter's health bar: a line above the fighter whose length follows the life. It
-// shows itself when the life changes and hides again after a while without change.
+// shows itself when the life changes and hides again after a while without change, and
+// hangs level at its height above the body it belongs to, however that body turns.
 #pragma once
 
 #include "engine/core/ComponentType.h"
@@ -24,7 +25,14 @@ public:
 
     static void describe(engine::FieldTable<HpBarre>& t);
     void onCreate() override;
+    void onAfterFrame() override;
     void HpState();
+
+private:
+    // Level, straight above the parent body by the bar's offset from it on the template.
+    void keepLevel();
+
+    engine::Vec3 hang_;
 };
 
 } // namespace game

@@ -11,6 +11,9 @@
 #include "game/objects/DestroyInTime.h"
 #include "game/view/Cam.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace game {
 
 void Pied::describe(engine::FieldTable<Pied>& t) {
@@ -88,7 +91,11 @@ void Pied::onContactBegin(const engine::Contact& contact) {
         dir->control = true;
         dir->doubleSautvide = false;
 
-        const engine::Vec2 v = rgPied ? rgPied->velocity() : engine::Vec2{};
+        // The landing speed is the foot's speed into what it landed on as the contact began:
+        // after the step the solver has already stopped the foot (a hard landing read there
+        // shows nothing), and a foot held short by the physics sweep reads a speed that
+        // grows step after step while it stands still.
+        const engine::Vec2 v = contact.relativeVelocity;
         const float s = v.sqrMagnitude();
         engine::SceneObject* dust = ParticlePoussiere.get();
         const engine::Vec3 at{
@@ -97,7 +104,7 @@ void Pied::onContactBegin(const engine::Contact& contact) {
             if (dust && !dust->activeInHierarchy()) {
                 dust->transform().setPosition(at);
                 if (poussierJoueur) {
-                    poussierJoueur->startSize = s / 30;
+                    poussierJoueur->startSize = std::min(s / 30, kLargestDust);
                     poussierJoueur->velocityOverLifetime = {-0.5f * v.x, -0.5f * v.y};
                 }
                 dust->setActive(true);

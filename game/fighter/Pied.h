@@ -33,6 +33,10 @@ public:
     engine::AudioClipRef Pas1, Pas2; // not played
     bool sound = false;              // not read
 
+    // The player's landing dust grows with the squared landing speed up to this start
+    // size: a hard landing raises a big puff, never one larger than a fighter.
+    static constexpr float kLargestDust = 1.2f;
+
     static void describe(engine::FieldTable<Pied>& t);
     void onCreate() override;
     void onPhysicsStep() override;

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/view/Markers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,10 +65,14 @@ void Cam::onAfterFrame() {
     const float dt = time().deltaTime;
     engine::Transform& self = object().transform();
 
-    // Look-ahead keeps the last direction when the stick is released.
+    // Look-ahead along the stick. Once the stick is released the look-ahead eases back to
+    // the fighter (gone within a second) instead of staying where it last pointed: a view
+    // left looking down after a crouch cut the fighters' heads off.
     engine::Vec2 stick = DirJoystick ? DirJoystick->value() : engine::Vec2{};
     if (!(stick == engine::Vec2{}))
         dirPlayer = stick;
+    else
+        dirPlayer = dirPlayer * std::exp(-kLookReturn * dt);
 
     // A secondary focus ends once the camera has settled, its frames have run out or the
     // target is more than 20 units from the player.
@@ -83,13 +88,23 @@ void Cam::onAfterFrame() {
         --TrowObjecttime;
     }
 
-    // Follow: three quarters the player, one quarter the focus, pushed ahead.
+    // Follow: three quarters the player, one quarter the focus, pushed ahead, but never so
+    // far from the player that it leaves the view (a firearm's look-ahead of 25 is more
+    // than half a wide view).
     if (JoueurmemoT && JoueurT) {
         engine::Vec3 p = JoueurT->transform().position();
         engine::Vec3 m = JoueurmemoT->transform().position();
         engine::Vec3 c = self.position();
-        xpos = ((3 * p.x + m.x) * 0.25f + dirPlayer.x * joystickRatio - c.x + delay) * 7;
-        ypos = ((3 * p.y + m.y) * 0.25f + dirPlayer.y * joystickRatio - c.y) * 7;
+        engine::Vec2 ahead{(m.x - p.x) * 0.25f + dirPlayer.x * joystickRatio + delay,
+                           (m.y - p.y) * 0.25f + dirPlayer.y * joystickRatio};
+        if (camera_) {
+            const engine::CameraView v = camera_->view();
+            const float wx = std::max(v.halfWidth - kKeepInView.x, 0.0f);
+            const float wy = std::max(v.halfHeight - kKeepInView.y, 0.0f);
+            ahead = {std::clamp(ahead.x, -wx, wx), std::clamp(ahead.y, -wy, wy)};
+        }
+        xpos = (p.x + ahead.x - c.x) * 7;
+        ypos = (p.y + ahead.y - c.y) * 7;
     }
     engine::Vec3 pos = self.position();
     pos.x += xpos * dt;

@@ -37,6 +37,13 @@ public:
     bool initiateLevel = false; // the view reached its resting size once
     float DefaultZoom = 0;      // resting view size
 
+    // How fast the look-ahead eases back once the stick is released, per second.
+    static constexpr float kLookReturn = 6;
+    // The followed body stays at least this far inside the view's edges, whatever the
+    // look-ahead and the focus: half a fighter's height plus the follow's lag above and
+    // below, and clear of the screen buttons along the right edge at the sides.
+    static constexpr engine::Vec2 kKeepInView{6, 3};
+
     static void describe(engine::FieldTable<Cam>& t);
     void onCreate() override;
     void onAfterFrame() override;

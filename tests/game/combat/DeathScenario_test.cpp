@@ -73,6 +73,8 @@ struct Row {
 
 namespace {
 
+constexpr float kEnemyLife = 30;
+
 // Plays the script; with `armed` the enemy holds the pistol from the start, as a take
 // leaves it (the sandbox's enemy has no AI to take one), so its death drops it.
 void kickToDeathThenDeathZone(bool armed) {
@@ -97,6 +99,9 @@ void kickToDeathThenDeathZone(bool armed) {
     if (armed)
         holdWeapon(*s.object("Ennemy/bout").getComponent<game::PlayerDirection>(), pistol);
     EXPECT_EQ(game::WorldVar::Ennemy, 1);
+    // Kicks hurt by their contacts only (a kick hitbox on a body part, about 8 a blow), and
+    // leaning on the enemy does not hurt it: a weakened enemy falls to a handful of kicks.
+    enemyLife.MaxHp = kEnemyLife;
 
     std::vector<Row> rows;
     TempDir dir("rb-death-scenario");
@@ -160,7 +165,7 @@ void kickToDeathThenDeathZone(bool armed) {
                 return i;
         return std::nullopt;
     };
-    auto hurt = firstWhere([](const Row& r) { return r.enemyLife < 100; });
+    auto hurt = firstWhere([](const Row& r) { return r.enemyLife < kEnemyLife; });
     auto dead = firstWhere([](const Row& r) { return r.enemyAlive && r.enemyLife < 0; });
     auto gone = firstWhere([](const Row& r) { return !r.enemyAlive; });
     auto zoneDeath = firstWhere([](const Row& r) { return r.playerLife < 0; });

@@ -102,6 +102,73 @@ TEST(Hp, ContactsOffTheGroundLayer) {
     }
 }
 
+TEST(Hp, BodiesThatBumpOrKeepTouchingAreNotNewHits) {
+    struct Case {
+        const char* what;
+        bool player;
+        int layer;           // of the other object
+        float s2;            // squared contact speed of every touch
+        int gap;             // steps between the end of one touch and the next begin
+        float first, second; // loss of the first touch and of the second
+    } cases[] = {
+        {"player bumped by an enemy body", true, 12, 49, 100, 0, 0},
+        {"player hit by an enemy body", true, 12, 50, 100, 4, 4},
+        {"enemy bumped by the player's hand", false, 9, 49, 100, 0, 0},
+        {"enemy hit by a loose body", false, 17, 100, 100, 10, 10},
+        {"a hitting object has no bump speed", false, 13, 1, 100, 5.05f, 5.05f},
+        {"touching again at once is the same touch", false, 9, 100, 1, 10, 0},
+        {"touching again 50 steps later still is", false, 9, 100, 50, 10, 0},
+        {"touching again 60 steps later is a new hit", false, 9, 100, 60, 10, 10},
+    };
+    for (const Case& c : cases) {
+        HitScene s(c.player, Leg::None, Other::Plain, 1);
+        s.other.setLayer(c.layer);
+        s.hit(c.s2);
+        EXPECT_NEAR(s.loss(), c.first, 1e-3f) << c.what;
+        Contact end;
+        end.otherObject = &s.other;
+        s.hp->onContactEnd(end);
+        s.step(c.gap);
+        const float before = s.loss();
+        s.hit(c.s2);
+        EXPECT_NEAR(s.loss() - before, c.second, 1e-3f) << c.what;
+    }
+}
+
+TEST(Hp, AHittingColliderCountsAgainSoonerThanABody) {
+    // A kick hitbox rubbing a part within a kick is one hit; the next kick, a cooldown
+    // (40 steps) later, is another.
+    for (auto [gap, second] : {std::pair{5, 0.0f}, std::pair{40, 5.05f}}) {
+        HitScene s(false, Leg::None, Other::Plain, 1);
+        s.other.transform().setPosition(Vec3{50, 50, 0}); // far from every body: no real contact
+        auto& box = s.other.addComponent<CircleCollider>();
+        s.build();
+        Contact c = contactWith(s.other, {1, 0});
+        c.collider = &box;
+        s.hp->onContactBegin(c);
+        EXPECT_NEAR(s.loss(), 5.05f, 1e-3f);
+        Contact end;
+        end.otherObject = &s.other;
+        end.collider = &box;
+        s.hp->onContactEnd(end);
+        s.step(gap);
+        s.hp->onContactBegin(c);
+        EXPECT_NEAR(s.loss() - 5.05f, second, 1e-3f) << gap << " steps later";
+    }
+}
+
+TEST(Hp, ABodyStillTouchingMakesNoNewHitThroughAnotherOfItsParts) {
+    HitScene s(false, Leg::None, Other::Plain, 1);
+    s.other.setLayer(9);
+    SceneObject& hand = s.scene().createObject("Hand", &s.other);
+    hand.setLayer(9);
+    s.hit(100);
+    EXPECT_NEAR(s.loss(), 10, 1e-3f);
+    // The same fighter (the same root) touches with another part while the first touch lasts.
+    s.hp->onContactBegin(contactWith(hand, {10, 0}));
+    EXPECT_NEAR(s.loss(), 10, 1e-3f);
+}
+
 TEST(Hp, KickingLegFocusesTheCameraOnWhatItTouched) {
     HitScene s(true, Leg::Kicking, Other::Plain, 1);
     s.hit(100);

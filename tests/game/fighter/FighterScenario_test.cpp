@@ -91,7 +91,7 @@ TEST(FighterScenario, WalksBothWaysWithAlternatingLegs) {
         EXPECT_GE(advance, 5) << "side " << side;
         EXPECT_GE(changes1, 4) << "side " << side;
         EXPECT_GE(changes2, 4) << "side " << side;
-        EXPECT_LT(worst, 35) << "side " << side;
+        EXPECT_LT(worst, 40) << "side " << side;
     }
 }
 

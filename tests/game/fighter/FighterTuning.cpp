@@ -1,18 +1,127 @@
-// Prints the fighter's pose over time in the sandbox: a tuning aid, not a test.
-// fighter_tuning idle|right|left|down
+// Prints the fighter's pose over time in the sandbox, or the feel figures: a tuning aid,
+// not a test.
+// fighter_tuning idle|right|left|down   pose trace
+// fighter_tuning feel                   the measured feel figures (see Feel.h)
+// fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
+#include "Feel.h"
 #include "Sandbox.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
+#include "game/combat/UnitLife.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/PlayerDirection.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using namespace engine;
 
+namespace {
+
+void printFeel() {
+    const feel::Idle i = feel::idle();
+    std::printf("idle 10 s: feet within 0.05 of the ground %.0f %% of steps (worst hover %.2f), "
+                "lower torso y %.2f..%.2f (range %.2f), worst lean %.1f, upright %s\n",
+                i.nearGround * 100, i.worstHover, i.boutLow, i.boutHigh, i.boutHigh - i.boutLow,
+                i.worstLean, i.upright ? "yes" : "NO");
+    feel::Losses l = feel::lean(10, true);
+    std::printf("leaning 10 s, no kick: player -%.1f (%.1f by bodies), enemy -%.1f (%.1f by "
+                "bodies)\n",
+                l.player, l.playerByContact, l.enemy, l.enemyByContact);
+    l = feel::lean(20, false);
+    std::printf("sandbox stick right 20 s: player -%.1f dies %.1f s, enemy -%.1f dies %.1f s\n",
+                l.player, l.playerDeath, l.enemy, l.enemyDeath);
+    float first = 0;
+    l = feel::batAgainstEnemy(10, 1, first);
+    std::printf("thrown bat at rest against the enemy: first second -%.1f, next 10 s -%.1f\n",
+                first, l.enemy);
+    l = feel::walkOverBat(6);
+    std::printf("walking 6 s over the lying bat (x 6.4..8.1): player -%.1f, reached x %.1f\n",
+                l.player, l.reached);
+    l = feel::kickFight(60);
+    std::printf("kick fight: player -%.1f (bodies %.1f, kicks %.1f) dies %.1f s; enemy -%.1f "
+                "(bodies %.1f, kicks %.1f) dies %.1f s\n",
+                l.player, l.playerByContact, l.playerByKicks, l.playerDeath, l.enemy,
+                l.enemyByContact, l.enemyByKicks, l.enemyDeath);
+    for (bool fromStart : {true, false})
+        for (float h : {0.4f, 0.5f}) {
+            const feel::Crossing c = feel::step(h, fromStart);
+            std::printf("step %.1f %s: left %s in %.1f s, back %s in %.1f s, longest stall %.1f "
+                        "s\n",
+                        h, fromStart ? "from the start over the pistol" : "from x -9",
+                        c.there ? "over" : "STUCK", c.timeThere, c.back ? "over" : "STUCK",
+                        c.timeBack, c.stall);
+        }
+    for (float a : {16.0f, 30.0f}) {
+        const feel::Crossing c = feel::slope(a);
+        std::printf("slope %.0f: up %s in %.1f s, down %s in %.1f s, longest stall %.1f s\n", a,
+                    c.there ? "yes" : "STUCK", c.timeThere, c.back ? "yes" : "STUCK", c.timeBack,
+                    c.stall);
+    }
+    for (float side : {1.0f, -1.0f}) {
+        const feel::Walk w = feel::flatWalk(side);
+        std::printf("flat walking %s: %.2f units/s, %d leg swing changes in 2 s\n",
+                    side > 0 ? "right" : "left", w.speed, w.legChanges);
+    }
+    feel::Dust d = feel::standOnBat();
+    std::printf("standing on the bat 10 s: %d puffs, largest start size %.2f\n", d.puffs,
+                d.largest);
+    d = feel::hardLanding();
+    std::printf("drop from 10 units: %d puffs, largest start size %.2f\n", d.puffs, d.largest);
+    for (bool gun : {false, true})
+        for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2520, 1080}}) {
+            const feel::View v = feel::camera(w, h, gun);
+            std::printf("camera %dx%d %s: head and feet in view %s (worst margin %.2f), back "
+                        "within 1 unit %.2f s after release\n",
+                        w, h, gun ? "firearm" : "unarmed", v.inView ? "always" : "NO",
+                        v.worstMargin, v.back);
+        }
+    const feel::Bars b = feel::barsWhenDown();
+    std::printf("health bar of a fighter down: worst tilt %.1f, worst sideways offset %.2f\n",
+                b.worstTilt, b.worstOffset);
+}
+
+// The enemy of the sandbox stunned and shoved over, as a blow leaves it, one second later.
+int shotOfAFighterDown(const std::string& path) {
+    testing_support::Sandbox s;
+    std::string error;
+    auto image = engine::ImageBackend::create(1280, 720, error);
+    if (!image) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    engine::RenderSystem render(s.engine, *image);
+    s.object("Ennemy").transform().setPosition(engine::Vec3{4, 0, 0});
+    s.run(50);
+    auto& life = *s.object("Ennemy").getComponent<game::UnitLife>();
+    life.StunActivate();
+    s.object("Ennemy/bout/Corps 2").getComponent<engine::RigidBody>()->addImpulse({6, 2});
+    life.MaxHp -= 10;
+    s.run(49);
+    render.requestScreenshot(path);
+    s.run(1);
+    if (!render.screenshotWritten()) {
+        std::fprintf(stderr, "%s\n", render.screenshotError().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "idle";
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (mode == "down")
+        return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
+    if (mode == "feel") {
+        printFeel();
+        return 0;
+    }
     testing_support::Sandbox s;
     Vec2 stick = mode == "right"  ? Vec2{1, 0}
                  : mode == "left" ? Vec2{-1, 0}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 using game::Cam;
 
@@ -48,12 +50,48 @@ TEST(Cam, FollowsThePlayerAndClosesSevenTimesItsDistancePerSecond) {
     EXPECT_NEAR(s.cameraObject.transform().position().x, 10, 1e-3);
 }
 
-TEST(Cam, LooksAheadAlongTheLastDirectionAndKeepsItWhenTheStickIsReleased) {
+TEST(Cam, LookAheadEasesBackToThePlayerOnceTheStickIsReleased) {
     CamScene s;
     s.cam->dirPlayer = {1, 0}; // as left by a stick pushed right, now released
-    for (int i = 0; i < 300; ++i)
+    s.frame();
+    EXPECT_GT(s.cam->xpos, 60) << "still looking ahead on the first frame";
+    for (int i = 1; i < 60; ++i)
         s.frame();
-    EXPECT_NEAR(s.cameraObject.transform().position().x, 10, 1e-3);
+    EXPECT_LT(std::fabs(s.cameraObject.transform().position().x), 1) << "back within a second";
+    for (int i = 0; i < 240; ++i)
+        s.frame();
+    EXPECT_NEAR(s.cameraObject.transform().position().x, 0, 1e-3);
+}
+
+TEST(Cam, LookAheadAndFocusNeverPushThePlayerOutOfTheView) {
+    struct Case {
+        const char* what;
+        Vec2 dir;
+        float ratio, size;
+        Vec2 expected; // where the camera settles, the player at the origin
+    } cases[] = {
+        // A 16:9 view of half height 12 is 21.33 wide each side: 6 units kept inside.
+        {"firearm look-ahead right", {1, 0}, 25, 12, {21.333f - 6, 0}},
+        {"firearm look-ahead left", {-1, 0}, 25, 12, {-21.333f + 6, 0}},
+        {"looking down after a crouch", {0, -1}, 10, 11, {0, -8}},
+        // Without a stick object the set direction eases for one frame before it is read.
+        {"short look-ahead is left alone",
+         {0.5f, 0},
+         10,
+         11,
+         {5 * std::exp(-Cam::kLookReturn / 60), 0}},
+    };
+    for (const Case& c : cases) {
+        CamScene s(c.size, c.size);
+        s.cam->joystickRatio = c.ratio;
+        for (int i = 0; i < 400; ++i) {
+            s.cam->dirPlayer = c.dir; // held: set again before every frame
+            s.frame();
+        }
+        const Vec3 at = s.cameraObject.transform().position();
+        EXPECT_NEAR(at.x, c.expected.x, 0.05f) << c.what;
+        EXPECT_NEAR(at.y, c.expected.y, 0.05f) << c.what;
+    }
 }
 
 TEST(Cam, SecondaryFocusPullsAQuarterAndEndsFarAwayOrWhenCountedOut) {

@@ -183,7 +183,8 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
         if (std::abs(dy) > p.hazardBand + h.reach)
             continue;
         if (h.moving) {
-            if (ahead < p.hazardAhead && ahead > -h.reach - 0.5f && (!wait || ahead < (wait->at.x - v.me.x) * dir))
+            if (ahead < p.hazardAhead && ahead > -h.reach - 0.5f &&
+                (!wait || ahead < (wait->at.x - v.me.x) * dir))
                 wait = &h;
         } else if (h.deadly && ahead > 0 && ahead < p.hopFrom && dy < 0.5f) {
             hop = &h;

@@ -10,8 +10,9 @@
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
 // it. On the way it minds the hazards it sees: it waits for a moving blade, saw or homing body
 // in its path to pass (backing off from one that comes at it), and hops a deadly one lying
-// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It has its own generator (seeded from the run's seed), so it never changes the game's rolls,
-// and the same seed plays the same run.
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It has its own
+// generator (seeded from the run's seed), so it never changes the game's rolls, and the same seed
+// plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -51,7 +52,7 @@ public:
         float downTilt = 60;    // degrees of torso tilt that read as lying on the ground
         float throwMin = 3.5f;  // a held melee weapon is thrown at an enemy between these
         float throwMax = 9;
-        float goalReach = 0.25f; // this close to the exit's middle (or a trigger): stop
+        float goalReach = 0.25f;   // this close to the exit's middle (or a trigger): stop
         float hazardAhead = 3.5f;  // a moving hazard this far ahead in the path: wait
         float hazardBack = 1.6f;   // ... this close and coming closer: back off
         float hazardBand = 2.6f;   // the path's height around the torso

@@ -16,7 +16,6 @@ using namespace combat_test;
 
 namespace {
 
-
 struct GrabScene : CombatScene {
     // A fighter whose second hand "main 2" is a body of its own, its controller knowing
     // its root.
@@ -367,7 +366,7 @@ TEST(grab, AHangingEnemyTurnsAggressiveAndCalmsDownOnRelease) {
     GrabScene s;
     Hanger f(s, "Perso", true, 0);
     auto& ai = f.bout->addComponent<game::EnnemyDirection>();
-        ai.setEnabled(false); // only its fields matter here
+    ai.setEnabled(false); // only its fields matter here
     auto p = s.point("Accroche", {0, 6});
     s.step(1);
     p.g->onTriggerEnter(f.collider(*f.bout));

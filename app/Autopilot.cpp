@@ -3,12 +3,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Names.h"
+#include "game/combat/ColideResetJump.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/NextLevelDoor.h"
 #include "game/flow/TriggerAppaMonster.h"
+#include "game/objects/disemblr.h"
 
 #include <cmath>
 
@@ -38,6 +42,17 @@ namespace {
 float lifeOf(const game::PlayerDirection& pd) {
     const game::UnitLife* life = pd.Perso ? pd.Perso->getComponent<game::UnitLife>() : nullptr;
     return life ? life->MaxHp : 0;
+}
+
+// How far a hazard reaches from its middle, as its outline shows it.
+float reachOf(const SceneObject& o) {
+    const engine::Vec3 scale = o.transform().lossyScale();
+    const float k = std::max(std::abs(scale.x), std::abs(scale.y));
+    if (auto* box = o.getComponent<engine::BoxCollider>())
+        return 0.5f * std::max(box->size().x, box->size().y) * k;
+    if (auto* circle = o.getComponent<engine::CircleCollider>())
+        return circle->radius() * k;
+    return 0.8f;
 }
 
 } // namespace
@@ -127,9 +142,82 @@ void Autopilot::press(engine::Input& input, const char* button) {
     ++presses_;
 }
 
+void Autopilot::seeHazards() {
+    // Reused lists: after the first frames a look allocates nothing.
+    seenBefore_.swap(hazards_);
+    hazards_.clear();
+    engine::Scene& scene = engine_.scene();
+    auto add = [&](SceneObject& o, bool deadly) {
+        Hazard h;
+        h.object = &o;
+        h.at = o.transform().position().xy();
+        h.was = h.at;
+        for (const Hazard& before : seenBefore_)
+            if (before.object == &o)
+                h.was = before.at;
+        const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+        h.moving = (h.at - h.was).magnitude() / frame > policy_.hazardMoving;
+        h.reach = reachOf(o);
+        h.deadly = deadly;
+        hazards_.push_back(h);
+    };
+    zones_.clear();
+    scene.findObjectsOfType(zones_);
+    for (game::ColideResetJump* z : zones_)
+        if (z->isActiveAndEnabled() && (z->InstantDeath || (z->Damage && z->DamageNum > 0)))
+            add(z->object(), z->InstantDeath);
+    traps_.clear();
+    scene.findObjectsOfType(traps_);
+    for (game::disemblr* t : traps_)
+        if (t->isActiveAndEnabled())
+            add(t->object(), true);
+}
+
+bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
+    const Policy& p = policy_;
+    const Hazard* wait = nullptr;
+    const Hazard* hop = nullptr;
+    for (const Hazard& h : hazards_) {
+        const float ahead = (h.at.x - v.me.x) * dir - h.reach;
+        const float dy = h.at.y - v.me.y;
+        if (std::abs(dy) > p.hazardBand + h.reach)
+            continue;
+        if (h.moving) {
+            if (ahead < p.hazardAhead && ahead > -h.reach - 0.5f &&
+                (!wait || ahead < (wait->at.x - v.me.x) * dir))
+                wait = &h;
+        } else if (h.deadly && ahead > 0 && ahead < p.hopFrom && dy < 0.5f) {
+            hop = &h;
+        }
+    }
+    if (hop) {
+        if (v.kickLit && v.mana > 1) {
+            stick_ = Vec2{0.55f * dir, 0.83f};
+            press(input, names::Kick);
+            still_ = 0;
+        } else {
+            const float ahead = (hop->at.x - v.me.x) * dir - hop->reach;
+            stick_ = ahead < p.hopStop ? Vec2{-dir, 0} : Vec2{};
+        }
+        return true;
+    }
+    if (!wait || waited_ > p.hazardPatience) {
+        if (!wait)
+            waited_ = 0;
+        return false;
+    }
+    ++waited_;
+    still_ = 0; // waiting on purpose is not being stuck
+    const float ahead = (wait->at.x - v.me.x) * dir - wait->reach;
+    const bool coming = (wait->at.x - wait->was.x) * dir < 0;
+    stick_ = ahead < p.hazardBack && coming ? Vec2{-dir, 0} : Vec2{};
+    return true;
+}
+
 void Autopilot::pump(engine::Input& input) {
     ++sinceTake_;
     ++sinceShot_;
+    seeHazards();
     View v;
     if (!look(v)) {
         stick_ = {};
@@ -209,6 +297,8 @@ void Autopilot::act(const View& v, engine::Input& input) {
         stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
         return;
     }
+    if (dist > p.kickReach + 1 && mindHazards(v, toward(v.enemyAt).x, input))
+        return;
     stick_ = toward(v.enemyAt);
 }
 
@@ -225,6 +315,8 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     } else {
         ++still_;
     }
+    if (mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
+        return;
     // Caught on a step or lying: a kick down and forward throws the body on.
     if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {
         stick_ = Vec2{dx > 0 ? 0.6f : -0.6f, -0.8f}.normalized();

@@ -8,8 +8,11 @@
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
-// it. It has its own generator (seeded from the run's seed), so it never changes the game's rolls,
-// and the same seed plays the same run.
+// it. On the way it minds the hazards it sees: it waits for a moving blade, saw or homing body
+// in its path to pass (backing off from one that comes at it), and hops a deadly one lying
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It has its own
+// generator (seeded from the run's seed), so it never changes the game's rolls, and the same seed
+// plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -25,8 +28,10 @@ class SceneObject;
 } // namespace engine
 
 namespace game {
+class ColideResetJump;
 class TriggerAppaMonster;
-}
+class disemblr;
+} // namespace game
 
 namespace app {
 
@@ -47,7 +52,14 @@ public:
         float downTilt = 60;    // degrees of torso tilt that read as lying on the ground
         float throwMin = 3.5f;  // a held melee weapon is thrown at an enemy between these
         float throwMax = 9;
-        float goalReach = 0.25f; // this close to the exit's middle (or a trigger): stop
+        float goalReach = 0.25f;   // this close to the exit's middle (or a trigger): stop
+        float hazardAhead = 3.5f;  // a moving hazard this far ahead in the path: wait
+        float hazardBack = 1.6f;   // ... this close and coming closer: back off
+        float hazardBand = 2.6f;   // the path's height around the torso
+        float hazardMoving = 0.4f; // units per second that count as moving
+        int hazardPatience = 240;  // frames of waiting before going on anyway
+        float hopFrom = 3.2f;      // a still deadly hazard this far ahead: hop it
+        float hopStop = 1.8f;      // ... without the kick ready, wait this far from it
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -65,6 +77,10 @@ private:
     void act(const View& v, engine::Input& input);
     void press(engine::Input& input, const char* button);
     void walkToGoal(const View& v, engine::Input& input);
+    // Steering toward `dir` (-1 or 1) past the hazards in view: true when it took over the
+    // stick (waiting, backing off, or hopping).
+    bool mindHazards(const View& v, float dir, engine::Input& input);
+    void seeHazards();
 
     engine::Engine& engine_;
     engine::Random random_;
@@ -80,6 +96,20 @@ private:
     long presses_ = 0;
     mutable std::vector<engine::SceneObject*> seen_; // kept, so a look allocates nothing
     mutable std::vector<game::TriggerAppaMonster*> triggers_;
+    // What hurts, as last seen: where it is, how it moved since the frame before, whether it
+    // kills outright, and how far it reaches.
+    struct Hazard {
+        engine::SceneObject* object = nullptr;
+        engine::Vec2 at, was;
+        float reach = 0.8f;
+        bool deadly = false;
+        bool moving = false;
+    };
+    std::vector<Hazard> hazards_;
+    std::vector<Hazard> seenBefore_;
+    std::vector<game::ColideResetJump*> zones_;
+    std::vector<game::disemblr*> traps_;
+    int waited_ = 0; // frames spent waiting for a hazard
 };
 
 } // namespace app

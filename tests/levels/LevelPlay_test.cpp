@@ -1,0 +1,49 @@
+// Every level of the course finished by the autopilot at difficulty 1 on three seeds, each
+// within ten minutes of game time (restarts after a death included).
+#include "tests/levels/LevelPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kLevels = 30;
+
+class EveryLevel : public testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, IsFinishedByTheAutopilotOnThreeSeeds) {
+    const int level = GetParam();
+    std::vector<float> times;
+    int deaths = 0;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        levels::Setup setup;
+        setup.level = level;
+        setup.seed = seed;
+        const levels::Result r = levels::play(setup);
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_TRUE(r.finished) << "level " << level << ", seed " << seed << ": not finished in "
+                                << r.time << " s with " << r.deaths << " deaths";
+        if (r.finished)
+            times.push_back(r.time);
+        deaths += r.deaths;
+    }
+    std::sort(times.begin(), times.end());
+    const float median = times.empty() ? 0 : times[times.size() / 2];
+    std::printf("level %d: %zu/3 seeds finished, median %.1f s, %d deaths\n", level, times.size(),
+                median, deaths);
+    RecordProperty("finished", static_cast<int>(times.size()));
+    RecordProperty("median_seconds", std::to_string(median));
+    RecordProperty("deaths", deaths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, EveryLevel, testing::Range(1, kLevels + 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Level%02d", info.param);
+                             return std::string(name);
+                         });
+
+} // namespace

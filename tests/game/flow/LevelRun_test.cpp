@@ -135,10 +135,29 @@ TEST(LevelRun, LevelNumbersOutsideTheThirtyAreRefusedAndAnUnbuiltLevelStartsEmpt
     EXPECT_EQ(runGame({"--headless", "--mute", "--level", "31", "--frames", "1", "--settings-dir",
                        dir.path().string()}),
               2);
+    // Every level is built now: a copy of the content whose generator lacks level 9.
+    const fs::path content = dir.path() / "content";
+    fs::copy(fs::path(RB_CONTENT_DIR), content, fs::copy_options::recursive);
+    {
+        std::ifstream playIn(content / "scenes" / "play.json");
+        nlohmann::json play = nlohmann::json::parse(playIn);
+        bool cut = false;
+        for (auto& object : play["objects"]) {
+            if (!object.contains("components"))
+                continue;
+            for (auto& component : object["components"])
+                if (component.value("type", "") == "LevelGenerator") {
+                    component["fields"]["LevelGenerate"][8] = nullptr;
+                    cut = true;
+                }
+        }
+        ASSERT_TRUE(cut) << "the play scene has no level generator";
+        std::ofstream(content / "scenes" / "play.json") << play.dump(2);
+    }
     const fs::path trace = dir.path() / "t.jsonl";
-    EXPECT_EQ(runGame({"--headless", "--mute", "--size", "160x90", "--level", "9", "--frames", "20",
-                       "--settings-dir", dir.path().string(), "--trace", trace.string(),
-                       "--trace-objects", "Ascenseur Entree"}),
+    EXPECT_EQ(runGame({"--headless", "--mute", "--size", "160x90", "--content", content.string(),
+                       "--level", "9", "--frames", "20", "--settings-dir", dir.path().string(),
+                       "--trace", trace.string(), "--trace-objects", "Ascenseur Entree"}),
               0);
     std::ifstream in(trace);
     std::string line, last;

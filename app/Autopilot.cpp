@@ -7,6 +7,8 @@
 #include "game/Names.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/flow/NextLevelDoor.h"
+#include "game/flow/TriggerAppaMonster.h"
 
 #include <cmath>
 
@@ -26,6 +28,9 @@ struct Autopilot::View {
     Vec2 enemyAt;
     bool weapon = false;
     Vec2 weaponAt;
+    bool goal = false; // with no enemy: the next trigger, or the open exit
+    Vec2 goalAt;
+    bool leaving = false; // the exit has closed over the player
 };
 
 namespace {
@@ -92,6 +97,28 @@ bool Autopilot::look(View& v) const {
             v.weaponAt = at;
         }
     }
+    // Where to go once no enemy is left: into an open exit, else on to the nearest trigger.
+    if (auto* exit = scene.findObjectOfType<game::NextLevelDoor>()) {
+        v.leaving = exit->EndLevel;
+        if (exit->OuvertTotal) {
+            v.goal = true;
+            v.goalAt = exit->object().transform().position().xy();
+        }
+    }
+    if (!v.goal) {
+        triggers_.clear();
+        scene.findObjectsOfType(triggers_);
+        best = 1e30f;
+        for (auto* t : triggers_) {
+            const Vec2 at = t->object().transform().position().xy();
+            const float dx = std::abs(at.x - v.me.x);
+            if (dx < best) {
+                best = dx;
+                v.goal = true;
+                v.goalAt = at;
+            }
+        }
+    }
     return true;
 }
 
@@ -137,8 +164,7 @@ void Autopilot::act(const View& v, engine::Input& input) {
         sinceTake_ = 0;
     }
     if (!v.enemy) {
-        stick_ = {};
-        aimHeld_ = 0;
+        walkToGoal(v, input);
         return;
     }
     const Vec2 d = v.enemyAt - v.me;
@@ -162,6 +188,15 @@ void Autopilot::act(const View& v, engine::Input& input) {
         return;
     }
     aimHeld_ = 0;
+    // A melee weapon in hand is thrown at the enemy from a few steps away: the stick
+    // points the throw, a second "Hit" lets go.
+    if (v.holds && !v.firearm && dist > p.throwMin && dist < p.throwMax &&
+        sinceTake_ > p.pressRest) {
+        stick_ = Vec2{d.x, d.y + 0.5f}.normalized();
+        press(input, names::Hit);
+        sinceTake_ = 0;
+        return;
+    }
     if (v.firearm && dist > p.shootMin && dist < p.shootMax) {
         stick_ = Vec2{d.x, d.y + 0.3f}.normalized();
         if (sinceShot_ >= p.shootEvery) {
@@ -175,6 +210,29 @@ void Autopilot::act(const View& v, engine::Input& input) {
         return;
     }
     stick_ = toward(v.enemyAt);
+}
+
+void Autopilot::walkToGoal(const View& v, engine::Input& input) {
+    aimHeld_ = 0;
+    const float dx = v.goalAt.x - v.me.x;
+    if (v.leaving || !v.goal || std::abs(dx) < policy_.goalReach) {
+        stick_ = {};
+        return;
+    }
+    if (std::abs(v.me.x - lastX_) > policy_.stuckMove) {
+        lastX_ = v.me.x;
+        still_ = 0;
+    } else {
+        ++still_;
+    }
+    // Caught on a step or lying: a kick down and forward throws the body on.
+    if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {
+        stick_ = Vec2{dx > 0 ? 0.6f : -0.6f, -0.8f}.normalized();
+        press(input, names::Kick);
+        still_ = 0;
+        return;
+    }
+    stick_ = Vec2{dx > 0 ? 1.0f : -1.0f, 0};
 }
 
 } // namespace app

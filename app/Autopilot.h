@@ -3,12 +3,13 @@
 // "Shoot", and reads only what the screen shows: where the fighters and the free weapons
 // are, the life bars, the mana bar, the lit kick button, what the player holds.
 //
-// The policy, in order: retreat from the nearest enemy while low on life (kicking it
-// if it comes into reach); take a free weapon within reach; with a firearm, aim at the
-// enemy and shoot; kick when the enemy is in reach and the kick button is lit, or to get
-// back up when lying on the ground; otherwise walk to the nearest enemy. It has its own generator
-// (seeded from the run's seed), so it never changes the game's rolls, and the same seed plays the
-// same run.
+// The policy, in order: throw a held melee weapon at an enemy a few steps away; retreat from the
+// nearest enemy while low on life (kicking it if it comes into reach); take a free weapon within
+// reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
+// button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
+// With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
+// it. It has its own generator (seeded from the run's seed), so it never changes the game's rolls,
+// and the same seed plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -22,6 +23,10 @@ namespace engine {
 class Engine;
 class SceneObject;
 } // namespace engine
+
+namespace game {
+class TriggerAppaMonster;
+}
 
 namespace app {
 
@@ -40,6 +45,9 @@ public:
         float stuckMove = 0.3f; // headway, in units, that counts as moving
         int stuckFrames = 45;   // frames without headway that count as stuck
         float downTilt = 60;    // degrees of torso tilt that read as lying on the ground
+        float throwMin = 3.5f;  // a held melee weapon is thrown at an enemy between these
+        float throwMax = 9;
+        float goalReach = 0.25f; // this close to the exit's middle (or a trigger): stop
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -56,6 +64,7 @@ private:
     bool look(View& v) const;
     void act(const View& v, engine::Input& input);
     void press(engine::Input& input, const char* button);
+    void walkToGoal(const View& v, engine::Input& input);
 
     engine::Engine& engine_;
     engine::Random random_;
@@ -70,6 +79,7 @@ private:
     float lift_ = 0;  // this kick's aim above the torso, drawn per kick
     long presses_ = 0;
     mutable std::vector<engine::SceneObject*> seen_; // kept, so a look allocates nothing
+    mutable std::vector<game::TriggerAppaMonster*> triggers_;
 };
 
 } // namespace app

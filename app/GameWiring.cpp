@@ -49,8 +49,9 @@ bool adConfigFor(const Options& options, engine::ads::AdConfig& out, std::string
 void installLevelStarter(const Options& options,
                          const std::unique_ptr<engine::ContentLibrary>& content) {
     const bool initAds = options.ads.has_value();
-    Session::setLevelStarter([initAds, &content](engine::Engine& engine, int level,
-                                                 std::string& error) {
+    const std::optional<int> difficulty = options.difficulty;
+    Session::setLevelStarter([initAds, difficulty, &content](engine::Engine& engine, int level,
+                                                             std::string& error) {
         if (level < 1 || level > kLevels) {
             error =
                 "there are " + std::to_string(kLevels) + " levels, 1.." + std::to_string(kLevels);
@@ -71,6 +72,9 @@ void installLevelStarter(const Options& options,
             }
         }
         manager->level = level;
+        // The play scene takes its difficulty from the manager, as the menu would set it.
+        if (difficulty)
+            manager->difficultyLevel = *difficulty;
         // Skipping the menu skips its consent question too: advertising starts only when
         // the command line asks for it.
         if (initAds)
@@ -200,7 +204,9 @@ private:
                     Box b;
                     b.add({p.x - 0.6f, p.y});
                     b.add({p.x + 0.6f, p.y + 2.6f});
-                    outline(b, {1, 0.3f, 0.9f, 1}, "x" + std::to_string(s->pooledAmount), unit);
+                    const std::string what = s->bloc ? s->bloc->name() + " " : std::string();
+                    outline(b, {1, 0.3f, 0.9f, 1}, what + "x" + std::to_string(s->pooledAmount),
+                            unit);
                 }
             }
         auto door = [&](engine::SceneObject& o, engine::Color color, const char* text) {

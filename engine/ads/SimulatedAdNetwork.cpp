@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/device/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -402,8 +403,8 @@ void SimulatedAdNetwork::buildView() {
     } else {
         SceneObject& fighter = box(scene, root, "Art", {0.85f, 0.25f, 0.25f, 1}, kOrder + 2);
         fighter.transform().setLocalPosition({0, 0.05f, 0});
-        fighter.transform().setLocalScale({0.9f, 0.25f, 1});
-        label(scene, fighter, "Line", "30 levels. One stickman. No mercy.", 0.28f, {1, 1, 1, 1},
+        fighter.transform().setLocalScale({1.3f, 0.25f, 1});
+        label(scene, fighter, "Line", "30 levels. One stickman. No mercy.", 0.24f, {1, 1, 1, 1},
               kOrder + 3);
         SceneObject& visit = box(scene, root, kVisitName, {0.2f, 0.55f, 0.3f, 1}, kOrder + 2);
         visit.transform().setLocalPosition({0, -0.32f, 0});
@@ -415,11 +416,22 @@ void SimulatedAdNetwork::buildView() {
     close.transform().setLocalScale({0.16f, 0.16f, 1});
     view_.close = &close;
     view_.closeText = &label(scene, close, "Label", "", 0.6f, {1, 1, 1, 1}, kOrder + 5);
+    // The ad takes the whole screen: the on-screen stick neither shows nor steers under it.
+    std::vector<Joystick*> sticks;
+    scene.findObjectsOfType(sticks);
+    for (Joystick* j : sticks)
+        if (j->enabled()) {
+            j->setEnabled(false);
+            view_.hidden.emplace_back(j);
+        }
 }
 
 void SimulatedAdNetwork::dropView() {
     if (SceneObject* root = view_.root.get())
         root->scene().destroy(*root);
+    for (auto& j : view_.hidden)
+        if (j)
+            j->setEnabled(true);
     view_ = {};
 }
 

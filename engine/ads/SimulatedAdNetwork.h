@@ -21,6 +21,7 @@ namespace engine {
 class SceneObject;
 class TextMesh;
 class SpriteRenderer;
+class Joystick;
 } // namespace engine
 
 namespace engine::ads {
@@ -93,6 +94,7 @@ private:
     struct View {
         Handle<SceneObject> root, close, visit, bar;
         Handle<TextMesh> closeText, status;
+        std::vector<Handle<Joystick>> hidden; // stick controls switched off under the card
         int shownSecond = -1;
         bool closeOpen = false;
     };

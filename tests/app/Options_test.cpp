@@ -85,6 +85,10 @@ TEST(Options, RunToolFlags) {
         {{"--trace", "t", "--trace-fields", "Perso:UnitLife."}, "Object:Component.field"},
         {{"--trace-every", "tick"}, "'step' or 'frame'"},
         {{"--input", "x", "--record", "x"}, "same file"},
+        {{"--ads", "fill=2"}, "--ads: fill=2 is outside 0..1"},
+        {{"--ads", "fil=0.5"}, "unknown setting 'fil'"},
+        {{"--preview", "p.png"}, "--preview needs --level N"},
+        {{"--level", "1", "--preview", "p.png", "--screenshot", "s.png"}, "leave out --screenshot"},
     };
     for (auto& c : cases) {
         Options bad;

@@ -6,6 +6,7 @@
 #include "game/Layers.h"
 #include "game/Names.h"
 #include "game/combat/UnitLife.h"
+#include "game/flow/Createrrain.h"
 #include "game/flow/DoorHalves.h"
 #include "game/flow/EntreScene.h"
 #include "game/flow/EntryAsce.h"
@@ -332,6 +333,79 @@ TEST(LevelGenerator, BuildsTheCarriersLevelAndAfterTheLastReturnsToTheMenu) {
         if (k.level == 31) {
             EXPECT_FALSE(LevelNum::instance) << "the carrier is destroyed";
             EXPECT_EQ(f.scene().findIncludingInactive(names::LevelPermaData), nullptr);
+        }
+    }
+}
+
+TEST(Createrrain, EndlessSpawnersDrawZeroToTwoOfTheirFirstTypes) {
+    struct Case {
+        const char* why;
+        bool last;
+        int difficulty; // 0: the spawner draws its own at start
+    };
+    const Case cases[] = {
+        {"an ordinary spawner", false, 0},
+        {"the last trigger's spawner never makes none", true, 0},
+        {"difficulty 1 makes only the first type", false, 1},
+    };
+    for (const Case& k : cases) {
+        FlowScene f(3);
+        std::vector<Handle<SceneObject>> types;
+        for (int t = 0; t < 8; ++t) {
+            SceneObject& o = f.scene().createObject("Type " + std::to_string(t));
+            o.setActive(false); // copies stay inert
+            types.emplace_back(&o);
+        }
+        int none = 0, total = 0, otherTypes = 0;
+        std::vector<int> counts(3);
+        const int trials = 300;
+        for (int i = 0; i < trials; ++i) {
+            SceneObject& o = f.scene().createObject("Spawner");
+            o.transform().setPosition(Vec3{10, 2, 0});
+            auto& s = o.addComponent<Createrrain>();
+            s.ModeEndless = true;
+            s.LastTrigger = k.last;
+            s.EnnemyType = types;
+            f.frames(1); // start: Level mode off, the type range drawn
+            ASSERT_FALSE(s.ModeLevel);
+            ASSERT_GE(s.DifficultyLevel, 1);
+            ASSERT_LE(s.DifficultyLevel, 8);
+            if (k.difficulty)
+                s.DifficultyLevel = k.difficulty;
+            const std::size_t before = f.scene().objectCount();
+            s.CreaBlocs();
+            const int made = static_cast<int>(f.scene().objectCount() - before);
+            ASSERT_EQ(made, s.pooledAmount);
+            ASSERT_LE(made, 2);
+            counts[made] += 1;
+            none += made == 0;
+            total += made;
+            std::vector<SceneObject*> copies;
+            for (SceneObject* r : f.scene().roots())
+                if (r->name().rfind("Type ", 0) == 0 &&
+                    r != types[std::stoi(r->name().substr(5))].get())
+                    copies.push_back(r);
+            for (SceneObject* c : copies) {
+                const float x = c->transform().position().x;
+                EXPECT_GE(x, 10 - 3 - 1e-4);
+                EXPECT_LE(x, 10 + 5 + 1e-4);
+                otherTypes += c->name() != "Type 0";
+                f.scene().destroy(*c);
+            }
+            f.scene().destroy(o);
+            f.frames(1);
+        }
+        if (k.last) {
+            EXPECT_EQ(none, 0) << k.why;
+        } else {
+            EXPECT_GT(none, 70) << k.why << ": none one time in three";
+            EXPECT_LT(none, 130) << k.why;
+        }
+        EXPECT_GT(counts[2], 70) << k.why;
+        if (k.difficulty == 1) {
+            EXPECT_EQ(otherTypes, 0) << k.why;
+        } else {
+            EXPECT_GT(otherTypes, 0) << k.why;
         }
     }
 }

@@ -133,7 +133,9 @@ void SkinManager::onFrame() {
 // screen brings the strip along, within the same limits a drag has.
 void SkinManager::scrollFocusIntoView() {
     const engine::Input* input = engine::Input::of(engine());
-    engine::SceneObject* focus = input ? input->focusedButton() : nullptr;
+    // Only while the focus shows: a finger's drag leaves the strip where it put it.
+    engine::SceneObject* focus =
+        input && input->navigator().cursorShown() ? input->focusedButton() : nullptr;
     engine::Camera* cam = engine::Camera::main(scene());
     if (!focus || !SkinPanel || !cam || focus->tag() != tags::Tete || !focus->parent() ||
         focus->parent() != SkinPanel.get())

@@ -6,6 +6,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
+#include "game/ui/MenuLinks.h"
 
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -70,6 +71,13 @@ bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& fo
         engine::ads::AdConfig config;
         std::string why;
         if (!engine::ads::parseAdConfig(value.dump(), file, config, why))
+            errors.add({file, "", "", "", why.substr(why.find(": ") + 2)});
+    });
+    library.addFileCheck("links.json", [](const nlohmann::json& value, const std::string& file,
+                                          engine::ContentErrors& errors) {
+        game::LinkValues links;
+        std::string why;
+        if (!game::parseLinks(value.dump(), file, links, why))
             errors.add({file, "", "", "", why.substr(why.find(": ") + 2)});
     });
     return library.load(source);

@@ -46,6 +46,14 @@ bool adConfigFor(const Options& options, engine::ads::AdConfig& out, std::string
     return true;
 }
 
+bool linksFor(const Options& options, game::LinkValues& out, std::string& error) {
+    engine::FolderSource source(contentFolder(options));
+    std::string why;
+    if (auto text = source.read("links.json", why))
+        return game::parseLinks(*text, "links.json", out, error);
+    return true;
+}
+
 void installLevelStarter(const Options& options,
                          const std::unique_ptr<engine::ContentLibrary>& content) {
     const bool initAds = options.ads.has_value();

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "engine/ads/AdConfig.h"
+#include "game/ui/MenuLinks.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ namespace app {
 // content/ads.json of the content folder (when there is one), then the --ads flag over it.
 // False with the reason when either is wrong.
 bool adConfigFor(const Options& options, engine::ads::AdConfig& out, std::string& error);
+
+// content/links.json of the content folder: the addresses of the menu's link buttons (none
+// when the folder has no such file).
+bool linksFor(const Options& options, game::LinkValues& out, std::string& error);
 
 // Installs the --level starter: the level goes to the game manager (made from its template
 // when no menu scene brought one), advertising is initialised when --ads asks for it, and

@@ -12,6 +12,8 @@
 #include "game/RegisterComponents.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/WorldVar.h"
+#include "game/ui/MenuLinks.h"
+#include "game/ui/frameps.h"
 
 #include <cstdio>
 #include <string>
@@ -61,7 +63,14 @@ int main(int argc, char** argv) {
         if (!options.frames)
             options.frames = 12;
     }
+    game::LinkValues links;
+    if (!app::linksFor(options, links, error)) {
+        std::fprintf(stderr, "ragdoll-brawl: %s\n", error.c_str());
+        return 2;
+    }
     engine::Engine engine(options.seed);
+    game::MenuLinks menuLinks(engine, links);
+    game::frameps::shown = options.showFps;
     game::GameSettings gameSettings(engine, settings);
     engine::ads::SimulatedAdNetwork ads(engine, adConfig);
     // Physics, drawing, sound and input exist before any scene is built.

@@ -44,6 +44,13 @@
 #include "game/objects/permaRotation.h"
 #include "game/objects/suiveur.h"
 #include "game/ui/HudLayout.h"
+#include "game/ui/Menu.h"
+#include "game/ui/MenuInGame.h"
+#include "game/ui/SkinDetail.h"
+#include "game/ui/SkinManager.h"
+#include "game/ui/SkinWear.h"
+#include "game/ui/frameps.h"
+#include "game/ui/skinJoueur.h"
 #include "game/view/Cam.h"
 #include "game/view/Markers.h"
 #include "game/view/Parralax.h"
@@ -112,6 +119,13 @@ void registerComponents() {
     r.add<missile>("missile");
     // ui
     r.add<HudLayout>("HudLayout");
+    r.add<Menu>("Menu");
+    r.add<MenuInGame>("MenuInGame");
+    r.add<frameps>("frameps");
+    r.add<SkinManager>("SkinManager");
+    r.add<SkinDetail>("SkinDetail");
+    r.add<skinJoueur>("skinJoueur");
+    r.add<SkinWear>("SkinWear");
     // flow: game state, levels, elevators, spawns
     r.add<GameManag>("GameManag");
     r.add<LevelNum>("LevelNum");

@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/FocusGroup.h"
 #include "engine/input/Joystick.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -116,6 +117,19 @@ void Input::press(std::string buttonName) {
     pending_.presses.push_back(std::move(buttonName));
 }
 
+void Input::navigate(NavAction action) {
+    pending_.nav.push_back(action);
+}
+
+bool Input::navigating() const {
+    std::vector<FocusGroup*> groups;
+    engine_.scene().findObjectsOfType(groups);
+    for (FocusGroup* g : groups)
+        if (g->enabled())
+            return true;
+    return false;
+}
+
 void Input::setFocused(bool focused) {
     if (focused == focused_)
         return;
@@ -186,17 +200,24 @@ void Input::apply(const FingerEvent& e) {
 void Input::resolvePresses() {
     if (pending_.presses.empty())
         return; // spares the camera lookup, which can scan a scene without a main camera
+    for (const std::string& name : pending_.presses)
+        if (SceneObject* o = engine_.scene().find(name))
+            pressObject(*o);
+}
+
+void Input::pressObject(SceneObject& o) {
     Camera* cam = Camera::main(engine_.scene());
-    for (const std::string& name : pending_.presses) {
-        SceneObject* o = engine_.scene().find(name);
-        if (!o || !cam)
-            continue;
-        Vec2 p = cam->worldToScreenPoint(o->transform().position()).xy();
-        int id = kPressFingerBase + nextPressId_;
-        nextPressId_ = (nextPressId_ + 1) % 1000;
-        apply({FingerAction::Down, id, p});
-        pressFingers_.push_back({FingerAction::Up, id, p});
-    }
+    if (!cam)
+        return;
+    Vec2 p = cam->worldToScreenPoint(o.transform().position()).xy();
+    int id = kPressFingerBase + nextPressId_;
+    nextPressId_ = (nextPressId_ + 1) % 1000;
+    apply({FingerAction::Down, id, p});
+    pressFingers_.push_back({FingerAction::Up, id, p});
+}
+
+void Input::draw() {
+    navigator_.placeCursor();
 }
 
 void Input::beginFrame() {
@@ -223,10 +244,16 @@ void Input::beginFrame() {
         apply(e);
     releases.clear();
 
-    for (const FingerEvent& e : pending_.fingers)
+    bool fingerBegan = false;
+    for (const FingerEvent& e : pending_.fingers) {
+        fingerBegan |= e.action == FingerAction::Down && e.fingerId < kPressFingerBase;
         apply(e);
+    }
     if (pending_.stickChanged)
         stick_ = pending_.stick;
+    for (SceneObject* o : navigator_.update(engine_, pending_.nav, stick_,
+                                            engine_.time().unscaledDeltaTime, fingerBegan))
+        pressObject(*o);
     resolvePresses();
 
     touches_.clear();
@@ -239,6 +266,7 @@ void Input::beginFrame() {
         recorder_(pending_);
     pending_.fingers.clear();
     pending_.presses.clear();
+    pending_.nav.clear();
     pending_.stickChanged = false;
 
     // By index: a stick's update never changes the list, but stays safe if it did.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/input/FocusNavigator.h"
 #include "engine/input/Touch.h"
 
 #include <cstddef>
@@ -25,8 +26,11 @@ struct FrameInput {
     bool stickChanged = false;
     Vec2 stick;
     std::vector<std::string> presses;
+    std::vector<NavAction> nav; // keyboard and gamepad moves among the buttons of a page
 
-    bool empty() const { return fingers.empty() && !stickChanged && presses.empty(); }
+    bool empty() const {
+        return fingers.empty() && !stickChanged && presses.empty() && nav.empty();
+    }
 };
 
 // Something that feeds input at the start of a frame.
@@ -58,6 +62,16 @@ public:
     // active scene object with that name, and ends the next frame. Nothing when there is
     // no such object.
     void press(std::string buttonName);
+    // Keyboard and gamepad among the buttons of the active focus group (FocusGroup.h):
+    // a move, "submit" (a touch on the focused button) or "back" (on the group's back
+    // button). The stick moves the focus too, without these.
+    void navigate(NavAction action);
+    // A focus group is active: Enter, Escape, A and B go to it rather than to the game.
+    bool navigating() const;
+    // The button the focus is on, or null while no group is active.
+    SceneObject* focusedButton() const { return navigator_.focused(); }
+    const FocusNavigator& navigator() const { return navigator_; }
+
     // Focus lost or gained. Losing it ends the fingers and presses "Pause" when the scene
     // has a "Pause" object and the game is running (so it does not unpause a paused game).
     void setFocused(bool focused);
@@ -81,6 +95,7 @@ public:
     int screenHeight() const;
 
     void beginFrame() override;
+    void draw() override; // before the render system draws: the focus cursor
 
     Engine& engine() const { return engine_; }
     static Input* of(Engine& engine) { return engine.subsystem<Input>(); }
@@ -103,6 +118,7 @@ private:
     Finger* finger(int id);
     void apply(const FingerEvent& e);
     void resolvePresses();
+    void pressObject(SceneObject& o);
 
     Engine& engine_;
     std::vector<InputSource*> sources_;
@@ -115,6 +131,7 @@ private:
     Vec2 stick_;
     int nextPressId_ = 0;
     bool focused_ = true;
+    FocusNavigator navigator_;
 };
 
 } // namespace engine

@@ -146,6 +146,15 @@ bool InputScript::parse(std::istream& in, const std::string& name, std::string& 
                 } else {
                     return fail("\"press\" must be a button name or a list of names");
                 }
+            } else if (k == "nav") {
+                json list = v.is_array() ? v : json::array({v});
+                for (auto& n : list) {
+                    NavAction a;
+                    if (!n.is_string() || !navActionFromName(n.get<std::string>(), a))
+                        return fail("\"nav\" must be up, down, left, right, submit or back, "
+                                    "or a list of them");
+                    e.nav.push_back(a);
+                }
             } else if (k == "touch") {
                 json list = v.is_array() ? v : json::array({v});
                 for (auto& t : list) {
@@ -228,6 +237,8 @@ void InputScript::feed(Input& input, const Entry& e) {
         input.setStick(*e.stick);
     for (const std::string& p : e.presses)
         input.press(p);
+    for (NavAction a : e.nav)
+        input.navigate(a);
 }
 
 void InputScript::pump(Input& input) {
@@ -270,6 +281,12 @@ void InputRecorder::write(const FrameInput& f) {
         j["joystick"] = {f.stick.x, f.stick.y};
     if (!f.presses.empty())
         j["press"] = f.presses;
+    if (!f.nav.empty()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (NavAction a : f.nav)
+            list.push_back(navActionName(a));
+        j["nav"] = std::move(list);
+    }
     out_ << j.dump() << '\n' << std::flush;
     if (!out_)
         failed_ = true;

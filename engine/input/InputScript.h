@@ -44,6 +44,7 @@ private:
         std::vector<FingerEvent> fingers;
         std::optional<Vec2> stick;
         std::vector<std::string> presses;
+        std::vector<NavAction> nav;
     };
     void feed(Input& input, const Entry& e);
 

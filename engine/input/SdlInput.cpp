@@ -228,6 +228,11 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
         } else if (sc == SDL_SCANCODE_F1) {
             if (hooks_.toggleDebugView)
                 hooks_.toggleDebugView();
+        } else if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                   input.navigating()) {
+            input.navigate(NavAction::Submit);
+        } else if (sc == SDL_SCANCODE_ESCAPE && input.navigating()) {
+            input.navigate(NavAction::Back);
         } else if (const char* b = buttonForKey(sc)) {
             input.press(b);
         }
@@ -279,9 +284,15 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
             padDpad_.y = down ? -1.0f : 0.0f;
             break;
         default:
-            if (down)
-                if (const char* b = buttonForControllerButton(e.cbutton.button))
-                    input.press(b);
+            if (!down)
+                break;
+            // On a page of buttons A and B choose and go back; in the fight they hit and kick.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && input.navigating())
+                input.navigate(NavAction::Submit);
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && input.navigating())
+                input.navigate(NavAction::Back);
+            else if (const char* b = buttonForControllerButton(e.cbutton.button))
+                input.press(b);
             break;
         }
         refreshStick(input);

@@ -22,6 +22,7 @@
 #include "game/flow/GameManag.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/LevelGenerator.h"
+#include "game/flow/TriggerAppaMonster.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace engine;
 
@@ -95,6 +97,18 @@ struct Game {
         std::filesystem::remove_all(dir, ec);
     }
     void step() { engine.runFrame(engine.time().fixedDeltaTime); }
+    // The layout built, every spawn trigger released at once (the most a player can have
+    // on the map), and the fighters given time to land and stand.
+    void fillWithEveryEnemy() {
+        for (int i = 0; i < 20; ++i)
+            step();
+        std::vector<game::TriggerAppaMonster*> triggers;
+        engine.scene().findObjectsOfType(triggers);
+        for (auto* t : triggers)
+            t->Production = true;
+        for (int i = 0; i < 150; ++i)
+            step();
+    }
 };
 
 // From the generator's instantiation of level N to the first physics step of its layout.
@@ -122,12 +136,11 @@ void BM_LevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelLoad)->DenseRange(1, 30)->Unit(benchmark::kMillisecond);
 
-// The busiest level after its layout is built and its fighters stand: the whole step and
+// The busiest level with every enemy released and standing: the whole step and
 // the physics world's step alone, timed side by side in the same run, and their ratio.
 void BM_BusiestLevelStepAgainstPhysics(benchmark::State& state) {
     Game g(kBusiestLevel, false);
-    for (int i = 0; i < 150; ++i)
-        g.step();
+    g.fillWithEveryEnemy();
     using Clock = std::chrono::steady_clock;
     double whole = 0, physicsOnly = 0;
     const float dt = g.engine.time().fixedDeltaTime;
@@ -148,15 +161,14 @@ void BM_BusiestLevelStepAgainstPhysics(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLevelStepAgainstPhysics)->Unit(benchmark::kMicrosecond);
 
-// The busiest level's 1280x720 frame on the software backend, 150 steps in.
+// The busiest level's 1280x720 frame on the software backend, every enemy released.
 void BM_BusiestLevelDrawSoftware1280x720(benchmark::State& state) {
     Game g(kBusiestLevel, true);
     if (!g.render) {
         state.SkipWithError("no software backend");
         return;
     }
-    for (int i = 0; i < 150; ++i)
-        g.step();
+    g.fillWithEveryEnemy();
     g.render->draw(); // warms the caches
     std::uint64_t allocs = 0;
     for (auto _ : state) {

@@ -195,6 +195,7 @@ public:
     // velocities they had, and the swept bodies their approach speed.
     void startMoves(float dt);
     void endMoves();
+    void endSweeps(); // the swept bodies that reached their hold get their approach speed
     void deliver();
     void deliverSide(const Event& e, bool sideA);
     void flushDeferredEnds(std::size_t insertAt);

@@ -236,13 +236,7 @@ void WorldImpl::endMoves() {
         rb->moveIndex_ = -1;
     }
     moves_.clear();
-    for (RigidBody* rb : swept_) {
-        // Held short of what it would hit; it meets it next step at its own speed.
-        if (b2Body* b = nativeBody(rb->native_))
-            b->SetLinearVelocity(toB2(rb->sweptVelocity_));
-        rb->swept_ = false;
-    }
-    swept_.clear();
+    endSweeps();
 }
 
 void WorldImpl::step(float dt) {

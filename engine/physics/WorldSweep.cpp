@@ -137,10 +137,34 @@ void WorldImpl::sweepFastBodies(float dt) {
         b->SetLinearVelocity(held);
         if (!moved) {
             rb->sweptVelocity_ = fromB2(v);
+            // Where the step takes it, no further than Box2D moves a body in one step.
+            b2Vec2 to = q.earliest * d;
+            if (to.Length() > b2_maxTranslation)
+                to *= b2_maxTranslation / to.Length();
+            rb->sweptFrom_ = fromB2(q.sweep.c0);
+            rb->sweptTo_ = fromB2(q.sweep.c0 + to);
             rb->swept_ = true;
             swept_.push_back(rb);
         }
     }
+}
+
+void WorldImpl::endSweeps() {
+    for (RigidBody* rb : swept_) {
+        rb->swept_ = false;
+        b2Body* b = nativeBody(rb->native_);
+        if (!b)
+            continue;
+        // Held short of what it would hit, it meets it next step at its own speed, if it got
+        // there (most of the way). One that its joints stopped short keeps the speed the solver
+        // left it: given back its approach speed it would be held again, a little faster every
+        // step.
+        const Vec2 held = rb->sweptTo_ - rb->sweptFrom_;
+        const Vec2 travelled = fromB2(b->GetWorldCenter()) - rb->sweptFrom_;
+        if (dot(travelled, held) >= 0.85f * held.sqrMagnitude())
+            b->SetLinearVelocity(toB2(rb->sweptVelocity_));
+    }
+    swept_.clear();
 }
 
 void WorldImpl::enterPassedTriggers() {

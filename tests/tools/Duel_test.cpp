@@ -1,5 +1,5 @@
 // Short duels in the arena with fixed seeds: the autopilot beats the plain brawler, an idle
-// player falls to the giant, and a seed replays the same duel.
+// player falls to the giant within a minute, and a seed replays the same duel.
 #include "tools/duel/Duel.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,10 @@ TEST(Duel, TheAutopilotBeatsTheBrawler) {
     EXPECT_GT(r.playerLife, 0);
 }
 
+// Within a minute, the roster's goal for every enemy at difficulty 1: the player loses a flat
+// 4 a blow, counted once per kick hitbox and body part, so 120 life takes some 30 blows.
 TEST(Duel, TheGiantKillsAnIdlePlayer) {
-    const duel::Result r = duel::run(setup("08-giant", 2, true, 30));
+    const duel::Result r = duel::run(setup("08-giant", 2, true, 60));
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(r.outcome, duel::Outcome::EnemyWins) << r.time;
     EXPECT_LT(r.longestQuiet, 30);

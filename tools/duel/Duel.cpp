@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace duel {
@@ -123,6 +124,9 @@ Result run(const Setup& setup) {
         const float e = enemyLife ? enemyLife->MaxHp : -1;
         if (p < lastPlayer || e < lastEnemy)
             quietSince = now;
+        if (setup.log && (p != lastPlayer || e != lastEnemy))
+            std::printf("  %6.2f s  player %6.1f (%+.1f)  enemy %6.1f (%+.1f)\n", now, p,
+                        p - lastPlayer, e, e - lastEnemy);
         result.longestQuiet = std::max(result.longestQuiet, now - quietSince);
         lastPlayer = p;
         lastEnemy = e;

@@ -24,6 +24,7 @@ struct Setup {
     // A PNG of the frame at this game time (draws every frame from the start, so slower).
     std::optional<std::string> screenshot;
     float screenshotAt = 0;
+    bool log = false; // print every change of either life, with the game time
 };
 
 struct Result {

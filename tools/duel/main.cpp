@@ -4,6 +4,7 @@
 //   duel --enemy brawler --difficulty 1 --seeds 5 --verbose
 //   duel --idle --difficulty 1           the player stands still: can every enemy kill it?
 //   duel --enemy thrower --seed 3 --screenshot throw.png --at 6.5
+//   duel --enemy giant --idle --seed 2 --log   every change of either life, as it happens
 //
 // Prints one row per enemy and difficulty: wins of each side, duels with no result within
 // the time limit, the median time to a result and the longest stretch in which neither
@@ -52,7 +53,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "duel: %s\nusage: duel [--enemy NAME]... [--difficulty 0|1|2]... [--seeds N | "
                  "--seed S] [--idle] [--limit SECONDS] [--scene NAME] [--content DIR] "
-                 "[--screenshot FILE --at SECONDS] [--verbose]\n",
+                 "[--screenshot FILE --at SECONDS] [--log] [--verbose]\n",
                  why);
     return 2;
 }
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         } else if (a == "--at") {
             if (!value(v) || !parseFloat(v, base.screenshotAt) || base.screenshotAt < 0)
                 return usage("--at needs seconds, 0 or more");
+        } else if (a == "--log") {
+            base.log = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else {

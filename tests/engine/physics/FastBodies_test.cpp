@@ -1,6 +1,9 @@
 // Fast bodies: a small bullet, solid or a trigger, never passes through a thin wall or a
-// limb-sized body unnoticed, at any speed and angle; the continuous-collision switch.
+// limb-sized body unnoticed, at any speed and angle; the continuous-collision switch; a
+// jointed body held short of the ground.
 #include "PhysicsTestScene.h"
+
+#include "engine/physics/HingeJoint.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,40 @@ TEST(FastBodies, ContinuousModeSwitchesBetweenTheSweepBox2DAndNothing) {
         Shot shot = fire(s, Target::StaticWall, false, 400, 0);
         s.steps(10);
         EXPECT_EQ(past(shot) < 0, row.stops);
+    }
+}
+
+// A foot hanging from a fixed hinge just above the ground, thrown down fast enough to be
+// swept: the sweep holds it at the ground, but the hinge stops it before it gets there. It
+// must not be given back its approach speed (growing by gravity every step: the foot would
+// press its leg down ever harder); a free body held the same way still meets the ground at
+// its own speed.
+TEST(FastBodies, AJointedBodyItsJointsStopShortOfTheGroundGainsNoSpeed) {
+    for (bool jointed : {true, false}) {
+        SCOPED_TRACE(jointed ? "hinged foot" : "free foot");
+        PhysicsScene s;
+        s.ground();
+        SceneObject& foot = s.box({0, 0.15f}, {0.4f, 0.1f}, 0.3f, 0, "foot");
+        if (jointed)
+            foot.addComponent<HingeJoint>().setAnchor({0, 0.85f}); // the hip, 1 above
+        auto& log = foot.addComponent<ContactLog>();
+        body(foot).setVelocity({0, -12});
+        s.steps(1);
+        if (!jointed) {
+            // Held at the ground, then it lands there at the speed it came with.
+            s.steps(1);
+            ASSERT_NE(log.first('b'), nullptr);
+            EXPECT_NEAR(-log.first('b')->relativeVelocity.y, 12.4f, 0.3f);
+            continue;
+        }
+        float fastest = 0;
+        for (int i = 0; i < 50; ++i) {
+            s.steps(1);
+            fastest = std::max(fastest, body(foot).velocity().magnitude());
+        }
+        EXPECT_LT(fastest, 1.0f);
+        EXPECT_EQ(log.count('b'), 0) << "the hinge keeps it off the ground";
+        EXPECT_NEAR(foot.transform().position().y, 0.15f, 0.02f);
     }
 }
 

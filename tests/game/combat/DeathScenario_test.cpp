@@ -145,13 +145,15 @@ void kickToDeathThenDeathZone(bool armed) {
                       "{\"step\":%lld,\"enemy\":%s,\"enemyLife\":%.2f,\"DeathTime\":%d,"
                       "\"WorldVar.Ennemy\":%d,\"pistol\":{\"layer\":%d,\"Equiped\":%s,"
                       "\"collider\":%s,\"position\":[%.2f,%.2f]},\"headAlpha\":%.2f,"
-                      "\"headLayer\":%d,\"playerLife\":%.2f,\"playerX\":%.2f,\"timeScale\":%g,"
+                      "\"headLayer\":%d,\"playerLife\":%.2f,\"playerX\":%.2f,\"enemyX\":%.2f,"
+                      "\"timeScale\":%g,"
                       "\"Death Option\":%s}\n",
                       static_cast<long long>(r.step), alive ? "true" : "null", r.enemyLife,
                       r.deathTime, r.counter, r.weaponLayer, r.weaponEquiped ? "true" : "false",
                       r.weaponCollides ? "true" : "false", pistol.transform().position().x,
                       pistol.transform().position().y, r.headAlpha, r.headLayer, r.playerLife,
-                      s.object("Perso/bout").transform().position().x, r.timeScale,
+                      s.object("Perso/bout").transform().position().x,
+                      alive ? s.object("Ennemy/bout").transform().position().x : 0, r.timeScale,
                       r.panel ? "true" : "false");
         trace << line;
     }

@@ -2,6 +2,7 @@
 // not a test.
 // fighter_tuning idle|right|left|down   pose trace
 // fighter_tuning feel                   the measured feel figures (see Feel.h)
+// fighter_tuning steps                  step crossings from 30 starts: how often they pass
 // fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
 #include "Feel.h"
 #include "Sandbox.h"
@@ -111,6 +112,41 @@ int shotOfAFighterDown(const std::string& path) {
     return 0;
 }
 
+// Crossings of the steps 0.4 and 0.5 high, there and back, from 30 starts a tenth of a unit
+// apart (x -7 to -9.9): the walk is chaotic, one start says little.
+int stepCrossings() {
+    int pass = 0, total = 0;
+    for (float h : {0.4f, 0.5f})
+        for (int k = 0; k < 30; ++k) {
+            testing_support::Sandbox s;
+            s.object("Ennemy").setActive(false);
+            s.object("Pistolet").setActive(false);
+            auto& marche = s.object("Marche");
+            marche.transform().setLocalScale(Vec3{1, h / 0.4f, 1});
+            marche.transform().setPosition(Vec3{-14, h / 2, 0});
+            const float from = -7.0f - 0.1f * k;
+            s.object("Perso").transform().setPosition(Vec3{from, 0, 0});
+            auto& bout = s.object("Perso/bout");
+            s.run(50);
+            bool ok = true;
+            for (int leg = 0; leg < 2 && ok; ++leg) {
+                const float target = leg == 0 ? -17.5f : from;
+                const float side = target > bout.transform().position().x ? 1.0f : -1.0f;
+                bool arrived = false;
+                for (int i = 0; i < 600 && !arrived; ++i) {
+                    s.run(1, {side, 0});
+                    arrived = bout.transform().position().x * side >= target * side;
+                }
+                ok = arrived;
+            }
+            pass += ok;
+            ++total;
+            std::printf("%s", ok ? "." : "X");
+        }
+    std::printf("  %d / %d\n", pass, total);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +154,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (mode == "down")
         return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
+    if (mode == "steps")
+        return stepCrossings();
     if (mode == "feel") {
         printFeel();
         return 0;

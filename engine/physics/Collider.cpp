@@ -2,11 +2,15 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeBuilder.h"
 #include "engine/physics/WorldImpl.h"
 
 namespace engine {
 
 using namespace physics_detail;
+
+Collider::Collider() = default;
+Collider::~Collider() = default;
 
 void Collider::onCreate() {
     world_ = findWorld(*this);

@@ -42,8 +42,10 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.layer_ = obj.layer();
     if (c.id_ == 0)
         c.id_ = nextColliderId_++;
-    FixtureBuilder builder(*body, c, pose.position, pose.degrees, c.fixtures_);
-    c.describeShape(builder, pose.scale);
+    if (!c.shapes_)
+        c.shapes_ = std::make_unique<ShapeCache>();
+    updateShapes(*c.shapes_, c, pose.position, pose.degrees, pose.scale, *shapeScratch_);
+    createFixtures(*body, c, *c.shapes_, c.fixtures_);
     c.builtPosition_ = pose.position;
     c.builtRotation_ = pose.degrees;
     c.builtScale_ = pose.scale;

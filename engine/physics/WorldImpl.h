@@ -18,9 +18,12 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine::physics_detail {
+
+struct ShapeScratch;
 
 inline b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -131,7 +134,8 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     void updateBounds();
     void checkBounds();
-    const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
+    std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
+    const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t effectorStamp_ = 0;
     bool stepping_ = false;

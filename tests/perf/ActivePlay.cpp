@@ -188,39 +188,38 @@ void ActivePlay::frame() {
     }
 
     p.engine.runFrame(kFrame);
-}
-++c.frames;
+    ++c.frames;
 
-for (Fighter& f : p.fighters) {
-    game::PlayerDirection* pd = f.controller.get();
-    const bool kicking = pd && pd->Kick;
-    const bool holding = pd && pd->PosArme;
-    c.kicks += kicking && !f.kicking;
-    c.takes += holding && !f.holding;
-    c.throws += !holding && f.holding;
-    f.kicking = kicking;
-    f.holding = holding;
-    const float life = f.life ? f.life->MaxHp : -1;
-    c.hits += life < f.lastLife;
-    f.lastLife = life;
-    if (life < 0 && !f.dead) {
-        f.dead = true;
-        ++c.deaths;
+    for (Fighter& f : p.fighters) {
+        game::PlayerDirection* pd = f.controller.get();
+        const bool kicking = pd && pd->Kick;
+        const bool holding = pd && pd->PosArme;
+        c.kicks += kicking && !f.kicking;
+        c.takes += holding && !f.holding;
+        c.throws += !holding && f.holding;
+        f.kicking = kicking;
+        f.holding = holding;
+        const float life = f.life ? f.life->MaxHp : -1;
+        c.hits += life < f.lastLife;
+        f.lastLife = life;
+        if (life < 0 && !f.dead) {
+            f.dead = true;
+            ++c.deaths;
+        }
     }
-}
-if (p.pickUp) {
-    const bool out = p.pickUp->activeSelf();
-    c.pickUps += p.pickUpOut && !out;
-    p.pickUpOut = out;
-}
-// Bullets: the pools fill when a weapon first fires, so look for them every frame.
-p.bullets.clear();
-scene.findObjectsOfType(p.bullets, true);
-long flying = 0;
-for (const game::bullet* b : p.bullets)
-    flying += b->object().activeInHierarchy();
-c.shots += std::max(0L, flying - p.bulletsFlying);
-p.bulletsFlying = flying;
+    if (p.pickUp) {
+        const bool out = p.pickUp->activeSelf();
+        c.pickUps += p.pickUpOut && !out;
+        p.pickUpOut = out;
+    }
+    // Bullets: the pools fill when a weapon first fires, so look for them every frame.
+    p.bullets.clear();
+    scene.findObjectsOfType(p.bullets, true);
+    long flying = 0;
+    for (const game::bullet* b : p.bullets)
+        flying += b->object().activeInHierarchy();
+    c.shots += std::max(0L, flying - p.bulletsFlying);
+    p.bulletsFlying = flying;
 }
 
 } // namespace perf

@@ -26,14 +26,15 @@ std::uint64_t untraced = 0; // allocations whose stack found no room
 std::atomic<bool> tracing{false};
 thread_local bool inTrace = false;
 
-void record() {
+// Kept out of line, so that the frames to skip are always these two and operator new.
+__attribute__((noinline)) void record() {
     if (inTrace)
         return;
     inTrace = true;
-    void* frames[kDepth + 2];
-    // The first two frames are record() and allocate().
-    const int n = backtrace(frames, kDepth + 2) - 2;
-    void** f = frames + 2;
+    constexpr int kSkip = 3; // record(), allocate() and operator new
+    void* frames[kDepth + kSkip];
+    const int n = std::max(0, backtrace(frames, kDepth + kSkip) - kSkip);
+    void** f = frames + kSkip;
     bool found = false;
     for (int i = 0; i < stackCount && !found; ++i)
         if (stacks[i].depth == n && std::memcmp(stacks[i].frames, f, sizeof(void*) * n) == 0) {
@@ -53,7 +54,7 @@ void record() {
     inTrace = false;
 }
 
-void* allocate(std::size_t n) {
+__attribute__((noinline)) void* allocate(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing.load(std::memory_order_relaxed))
         record();

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -38,8 +39,8 @@ void BM_ActivePlayFrame(benchmark::State& state) {
     state.counters["hits_per_min"] = static_cast<double>(end.hits - start.hits) * perMinute;
 }
 
-int traceMinute() {
-    perf::ActivePlay play(1);
+int traceMinute(std::uint64_t seed) {
+    perf::ActivePlay play(seed);
     if (!play.ready()) {
         std::fprintf(stderr, "the arena or its fighters could not be loaded\n");
         return 1;
@@ -70,7 +71,7 @@ BENCHMARK(BM_ActivePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--trace-allocations") == 0)
-            return traceMinute();
+            return traceMinute(i + 1 < argc ? std::strtoull(argv[i + 1], nullptr, 10) : 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,7 +9,14 @@ namespace engine {
 
 using namespace physics_detail;
 
-Collider::Collider() = default;
+// Room for a box, a circle or a capsule, made with the component: a collider first switched
+// on in play (a hitbox, a pick-up's trigger) builds its shapes without allocating.
+Collider::Collider() : shapes_(std::make_unique<ShapeCache>()) {
+    constexpr std::size_t kShapes = 3, kNumbers = 20;
+    shapes_->shapes.reserve(kShapes);
+    shapes_->source.reserve(kNumbers);
+    fixtures_.reserve(kShapes);
+}
 Collider::~Collider() = default;
 
 void Collider::onCreate() {

@@ -98,7 +98,7 @@ private:
     RigidBody* body_ = nullptr;
     void* staticBody_ = nullptr; // scenery: a static body of its own at the object's pose
     std::vector<void*> fixtures_;
-    std::unique_ptr<physics_detail::ShapeCache> shapes_; // made at the first build
+    std::unique_ptr<physics_detail::ShapeCache> shapes_;
     std::uint32_t id_ = 0;
     std::uint32_t group_ = 0;
     int layer_ = 0;

@@ -42,8 +42,6 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.layer_ = obj.layer();
     if (c.id_ == 0)
         c.id_ = nextColliderId_++;
-    if (!c.shapes_)
-        c.shapes_ = std::make_unique<ShapeCache>();
     updateShapes(*c.shapes_, c, pose.position, pose.degrees, pose.scale, *shapeScratch_);
     createFixtures(*body, c, *c.shapes_, c.fixtures_);
     c.builtPosition_ = pose.position;
@@ -160,7 +158,8 @@ void WorldImpl::syncCollider(Collider& c) {
 }
 
 void WorldImpl::reattachColliders(SceneObject& top) {
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = detached_;
+    found.clear();
     top.getComponentsInChildren(found, true);
     for (Collider* c : found)
         if (c->built_ && findBody(c->object()) != c->body_)

@@ -31,6 +31,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     passed_.reserve(256);
     outside_.reserve(64);
     leaving_.reserve(64);
+    detached_.reserve(64);
 }
 
 WorldImpl::~WorldImpl() {

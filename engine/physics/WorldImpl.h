@@ -170,6 +170,8 @@ public:
     RigidBody* findBody(const SceneObject& obj) const;
     bool shouldBeInWorld(const Collider& c) const;
     const RigidBody* leavingBody_ = nullptr; // being destroyed: colliders look past it
+    // The colliders of a body being destroyed, or under a body just made: reused.
+    std::vector<Collider*> detached_;
 
     // Joints.
     void createJoint(Joint& j);

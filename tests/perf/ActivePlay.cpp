@@ -17,10 +17,12 @@
 #include "engine/render/RenderSystem.h"
 #include "game/Names.h"
 #include "game/RegisterComponents.h"
+#include "game/combat/Markers.h"
 #include "game/combat/PowerUpListe.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/arme.h"
 #include "game/weapons/bullet.h"
 
 #include <algorithm>
@@ -45,6 +47,7 @@ constexpr float kPlayerFloor = 60;    // the player's life never stays below thi
 constexpr int kPickUpEvery = 240;     // frames between two life pick-ups set down
 constexpr std::size_t kBullets = 512; // room for every pooled bullet of the arena
 constexpr std::size_t kFighters = 64;
+constexpr int kPooledBullets = 24;
 
 struct Fighter {
     engine::Handle<game::PlayerDirection> controller;
@@ -70,6 +73,7 @@ struct ActivePlay::Parts {
     std::size_t nextEnemy = 0;
     long lastSpawn = -kSpawnRest;
     std::uint64_t spawnAllocations = 0;
+    std::vector<engine::SceneObject*> dormant;
     engine::Handle<engine::SceneObject> pickUp;
     bool pickUpOut = false;
     std::vector<game::bullet*> bullets;
@@ -89,6 +93,25 @@ struct ActivePlay::Parts {
         fighters.push_back(f);
     }
 
+    void collectSwitchedOff(engine::SceneObject& o) {
+        if (!o.activeSelf())
+            dormant.push_back(&o);
+        for (engine::SceneObject* child : o.children())
+            collectSwitchedOff(*child);
+    }
+
+    // Objects kept switched off until play needs them are created (their pools filled,
+    // their shapes built, their start run) the first time they come on. Switching them on
+    // and off once between two frames (no step sees them) does it while loading.
+    void createDormant() {
+        for (engine::SceneObject* o : dormant)
+            o->setActive(true);
+        engine.scene().flushStarts();
+        for (auto it = dormant.rbegin(); it != dormant.rend(); ++it)
+            (*it)->setActive(false);
+        dormant.clear();
+    }
+
     // A fresh enemy, away from the player on the side with more room. Making it is
     // loading, not play: its allocations (the instantiation, its creation and start) are
     // kept apart from the play's.
@@ -98,11 +121,17 @@ struct ActivePlay::Parts {
         bench::traceAllocations(false);
         const float x = playerX < 0 ? playerX + kSpawnDistance : playerX - kSpawnDistance;
         engine::Scene& scene = engine.scene();
+        const std::size_t rootsBefore = scene.roots().size();
         engine::SceneObject& e =
             scene.instantiate(*roster[nextEnemy % roster.size()], engine::Vec3{x, 0, 0}, 0);
-        scene.flushStarts();
+        scene.flushStarts(); // its starting weapon is made here
         ++nextEnemy;
         follow(e);
+        // The parts it keeps switched off: kick hitboxes, dust, a blade's trail.
+        dormant.clear();
+        for (std::size_t i = rootsBefore; i < scene.roots().size(); ++i)
+            collectSwitchedOff(*scene.roots()[i]);
+        createDormant();
         spawnAllocations += bench::allocationCount() - before;
         bench::traceAllocations(traced);
     }
@@ -133,6 +162,25 @@ ActivePlay::ActivePlay(std::uint64_t seed) : parts_(std::make_unique<Parts>(seed
     p.fighters.reserve(kFighters);
     if (engine::SceneObject* perso = scene.find(names::Perso))
         p.follow(*perso);
+    // The arena has no bullets of its own: the scene's pool, as the sandbox holds it.
+    engine::SceneObject* bulletTemplate = p.content->findTemplate("templates/bullets/bullet.json");
+    if (!bulletTemplate)
+        return;
+    for (int i = 0; i < kPooledBullets; ++i)
+        p.dormant.push_back(&scene.instantiate(*bulletTemplate, engine::Vec3{-60, -30, 0}, 0));
+    // The arena's weapons: their muzzle flashes and trails.
+    std::vector<game::arme*> weapons;
+    scene.findObjectsOfType(weapons);
+    for (game::arme* w : weapons)
+        for (engine::SceneObject* child : w->object().children())
+            p.collectSwitchedOff(*child);
+    // The hit effects' pooled bursts, used in turn as hits overlap.
+    std::vector<game::particle*> bursts;
+    scene.findObjectsOfType(bursts, true);
+    for (game::particle* b : bursts)
+        if (!b->object().activeSelf())
+            p.dormant.push_back(&b->object());
+    p.createDormant();
     if (auto* list = scene.findObjectOfType<game::PowerUpListe>(true))
         p.pickUp = list->Vie;
     p.bullets.reserve(kBullets);

@@ -63,6 +63,7 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed)
 Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     : engine_(engine), random_(seed ^ 0x5eedf00dull), policy_(policy) {
     lift_ = random_.range(0.0f, policy_.maxLift);
+    seen_.reserve(64); // every fighter of a crowded level, without growing in play
 }
 
 bool Autopilot::look(View& v) const {

@@ -20,10 +20,12 @@ inline engine::AudioSource* cameraAudioSource(const engine::Scene& scene) {
 }
 
 // The object named `name` that carries a T, inactive ones included, or null; among several,
-// the one whose T was made first. Allocates: for creation, not for steps.
+// the one whose T was made first. The list it searches is kept from one lookup to the next.
 template <class T>
 engine::SceneObject* namedObjectWith(const engine::Scene& scene, std::string_view name) {
-    std::vector<T*> found;
+    // Kept between lookups: a hitbox made in play looks its effect up without allocating.
+    static std::vector<T*> found;
+    found.clear();
     scene.findObjectsOfType(found, true);
     for (T* c : found)
         if (c->object().name() == name)

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/ClipLibrary.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -21,7 +23,20 @@ VoiceId AudioSystem::play(const AudioClip& clip, float volume, float pitch, bool
     pitch = std::clamp(pitch, 0.1f, 4.0f);
     history_[total_ % kHistory] = {&clip, volume, pitch, engine_.time().frameCount};
     ++total_;
-    return backend_->play(clip, volume, pitch, loop);
+    // A clip of the game's library may still wait for its samples.
+    return backend_->play(clips().ready(clip), volume, pitch, loop);
+}
+
+ClipLibrary& AudioSystem::clips() {
+    if (!clips_)
+        clips_ = &ClipLibrary::builtIn();
+    return *clips_;
+}
+
+void AudioSystem::endFrame() {
+    // The game's clips are made one a frame after start-up, so that start-up does not wait
+    // for them and their first plays in a fight do not make them.
+    clips().synthesizeNext();
 }
 
 const PlayedSound& AudioSystem::played(std::size_t i) const {

@@ -1,6 +1,7 @@
 // The engine's sound service: plays clips for audio sources on a backend, applies the
 // master volume (mute, and the lowered volume while the game is in the background), and
-// keeps a short history of what was played, which tests read.
+// keeps a short history of what was played, which tests read. It has the game's clips
+// synthesized: each on its first play, and one a frame from the start.
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace engine {
+
+class ClipLibrary;
 
 struct PlayedSound {
     const AudioClip* clip = nullptr;
@@ -49,11 +52,20 @@ public:
 
     static AudioSystem* of(Engine& engine) { return engine.subsystem<AudioSystem>(); }
 
+    // The library whose clips it has synthesized (the game's, ClipLibrary::builtIn(), unless
+    // set).
+    void setClips(ClipLibrary& clips) { clips_ = &clips; }
+
+    void endFrame() override;
+
 private:
     void applyMaster();
 
+    ClipLibrary& clips();
+
     Engine& engine_;
     AudioBackend* backend_;
+    ClipLibrary* clips_ = nullptr;
     bool muted_ = false, background_ = false;
     std::array<PlayedSound, kHistory> history_{};
     std::size_t total_ = 0;

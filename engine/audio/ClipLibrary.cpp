@@ -47,6 +47,8 @@ const Param kParams[] = {
     {"repeatEvery", &SoundParams::repeatEvery, FieldRange::nonNegative(10)},
 };
 const char* const kWaves[] = {"square", "saw", "sine", "triangle", "noise"};
+// The rate every clip of a sounds file is rendered at (the synthesizer's default).
+constexpr int kSynthRate = 22050;
 // The synthesizer cuts clips here; a longer one is a slip in the numbers.
 constexpr double kMaxSeconds = 10;
 
@@ -179,8 +181,35 @@ ClipLibrary& ClipLibrary::builtIn() {
 
 void ClipLibrary::setSounds(const std::vector<SoundSpec>& sounds) {
     live_.clear();
-    for (const SoundSpec& s : sounds)
-        add(synthesize(s.name, s.params, s.seed));
+    for (const SoundSpec& s : sounds) {
+        // Named now, at the synthesizer's rate; the samples come when the clip is needed.
+        add(AudioClip(s.name, kSynthRate, {}));
+        pending_.push_back({all_.back().get(), s});
+    }
+}
+
+void ClipLibrary::synthesize(std::size_t i) {
+    Pending p = std::move(pending_[i]);
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    *p.clip = engine::synthesize(p.spec.name, p.spec.params, p.spec.seed);
+}
+
+const AudioClip& ClipLibrary::ready(const AudioClip& clip) {
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        if (pending_[i].clip == &clip) {
+            synthesize(i);
+            break;
+        }
+    return clip;
+}
+
+bool ClipLibrary::synthesizeNext() {
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        if (std::find(live_.begin(), live_.end(), pending_[i].clip) != live_.end()) {
+            synthesize(i);
+            return true;
+        }
+    return false;
 }
 
 const AudioClip* ClipLibrary::add(AudioClip clip) {

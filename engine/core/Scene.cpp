@@ -13,8 +13,12 @@ Scene::Scene(Engine& engine) : engine_(engine) {
     frameList_.reserve(1024);
     afterFrameList_.reserve(1024);
     startQueue_.reserve(256);
-    scheduled_.reserve(128);
-    spareScheduled_.reserve(128);
+    scheduled_.reserve(kScheduledPool);
+    spareScheduled_.reserve(kScheduledPool);
+    // Made now, so that the first fights' calls (a hitbox's reset, a stun's end, the AI's
+    // attacks) find their entries ready instead of allocating them in play.
+    for (std::size_t i = 0; i < kScheduledPool; ++i)
+        spareScheduled_.push_back(std::make_unique<Scheduled>());
 }
 
 Scene::~Scene() {
@@ -77,9 +81,20 @@ void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
             out.push_back(o);
 }
 
+namespace {
+// A new tag gets room for several objects at once, so that retagging in play (a weapon
+// taken, dropped, turned to ground) rarely grows its list.
+constexpr std::size_t kBucketRoom = 16;
+void addToTag(std::vector<SceneObject*>& bucket, SceneObject* o) {
+    if (bucket.capacity() == 0)
+        bucket.reserve(kBucketRoom);
+    bucket.push_back(o);
+}
+} // namespace
+
 void Scene::index(SceneObject& obj) {
     byName_[obj.name_].push_back(&obj);
-    byTag_[obj.tag_].push_back(&obj);
+    addToTag(byTag_[obj.tag_], &obj);
     obj.indexed_ = true;
 }
 
@@ -114,7 +129,7 @@ void Scene::onObjectRetagged(SceneObject& obj, const std::string& oldTag) {
         return;
     if (auto it = byTag_.find(oldTag); it != byTag_.end())
         eraseFrom(it->second, &obj);
-    byTag_[obj.tag_].push_back(&obj);
+    addToTag(byTag_[obj.tag_], &obj);
 }
 
 void Scene::onRootChanged(SceneObject& obj, SceneObject* oldParent) {

@@ -160,6 +160,7 @@ private:
     std::vector<SceneObject*> batch_;
     Scheduled* takeScheduled();
 
+    static constexpr std::size_t kScheduledPool = 128;
     std::vector<std::unique_ptr<Scheduled>> scheduled_;
     std::vector<std::unique_ptr<Scheduled>> spareScheduled_;
     std::uint64_t scheduleSeq_ = 0;

@@ -2,11 +2,22 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeBuilder.h"
 #include "engine/physics/WorldImpl.h"
 
 namespace engine {
 
 using namespace physics_detail;
+
+// Room for a box, a circle or a capsule, made with the component: a collider first switched
+// on in play (a hitbox, a pick-up's trigger) builds its shapes without allocating.
+Collider::Collider() : shapes_(std::make_unique<ShapeCache>()) {
+    constexpr std::size_t kShapes = 3, kNumbers = 20;
+    shapes_->shapes.reserve(kShapes);
+    shapes_->source.reserve(kNumbers);
+    fixtures_.reserve(kShapes);
+}
+Collider::~Collider() = default;
 
 void Collider::onCreate() {
     world_ = findWorld(*this);

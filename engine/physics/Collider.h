@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -15,7 +16,8 @@ class RigidBody;
 class PhysicsWorld;
 namespace physics_detail {
 class WorldImpl;
-}
+struct ShapeCache;
+} // namespace physics_detail
 
 // Receives a collider's geometry as primitives in the collider object's axes, already
 // multiplied by the object's world scale. The physics world turns them into shapes.
@@ -31,6 +33,9 @@ public:
 
 class Collider : public Component {
 public:
+    Collider();
+    ~Collider() override;
+
     // The fields every collider shares, for the subclasses' field tables.
     template <class T> static void describeCommon(FieldTable<T>& t) {
         t.field("offset", static_cast<Vec2 T::*>(&Collider::offset_),
@@ -93,6 +98,7 @@ private:
     RigidBody* body_ = nullptr;
     void* staticBody_ = nullptr; // scenery: a static body of its own at the object's pose
     std::vector<void*> fixtures_;
+    std::unique_ptr<physics_detail::ShapeCache> shapes_;
     std::uint32_t id_ = 0;
     std::uint32_t group_ = 0;
     int layer_ = 0;

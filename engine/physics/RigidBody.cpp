@@ -45,6 +45,12 @@ void limitSpeed(b2Body& b) {
 }
 } // namespace
 
+// Room for the colliders a part usually carries, its hitbox included: a hitbox first
+// switched on in play joins its body without allocating.
+RigidBody::RigidBody() {
+    colliders_.reserve(8);
+}
+
 void RigidBody::onCreate() {
     world_ = findWorld(*this);
     WorldImpl* w = implOf(world_);

@@ -20,6 +20,8 @@ enum class BodyType : std::uint8_t { Dynamic, Kinematic, Static };
 
 class RigidBody : public Component {
 public:
+    RigidBody();
+
     static void describe(FieldTable<RigidBody>& t);
 
     BodyType bodyType() const { return bodyType_; }

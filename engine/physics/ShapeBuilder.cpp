@@ -12,10 +12,10 @@ namespace {
 
 // Removes points closer than Box2D's weld distance, as its polygon code does, and returns
 // the convex hull in counter-clockwise order (gift wrapping, as Box2D's own hull).
-int convexHull(const Vec2* in, int n, Vec2* out, int capacity) {
+int convexHull(const Vec2* in, int n, Vec2* out, int capacity, ShapeScratch& scratch) {
     const float weld = 0.5f * b2_linearSlop;
-    std::vector<Vec2> ps;
-    ps.reserve(static_cast<std::size_t>(n));
+    std::vector<Vec2>& ps = scratch.unique;
+    ps.clear();
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(in[i].x) || !std::isfinite(in[i].y))
             return 0;
@@ -35,7 +35,8 @@ int convexHull(const Vec2* in, int n, Vec2* out, int capacity) {
     for (int i = 1; i < m; ++i)
         if (ps[i].x > ps[i0].x || (ps[i].x == ps[i0].x && ps[i].y < ps[i0].y))
             i0 = i;
-    std::vector<int> hull;
+    std::vector<int>& hull = scratch.order;
+    hull.clear();
     int ih = i0;
     for (int guard = 0; guard <= m; ++guard) {
         hull.push_back(ih);
@@ -75,32 +76,112 @@ bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-} // namespace
+// Compares the primitives a collider describes with the ones recorded, and records the new
+// ones from the first difference on.
+class SourceCheck : public ColliderShapeSink {
+public:
+    explicit SourceCheck(std::vector<float>& source) : source_(source) {}
 
-Vec2 FixtureBuilder::place(Vec2 p) const {
+    void circle(Vec2 center, float radius) override {
+        const float v[] = {0, center.x, center.y, radius};
+        take(v, 4);
+    }
+    void polygon(const Vec2* points, int count) override { list(1, points, count); }
+    void chain(const Vec2* points, int count) override { list(2, points, count); }
+
+    // True when every primitive matched and nothing was left over.
+    bool same() {
+        if (at_ != source_.size()) {
+            source_.resize(at_);
+            differs_ = true;
+        }
+        return !differs_;
+    }
+
+private:
+    void list(float kind, const Vec2* points, int count) {
+        const float head[] = {kind, static_cast<float>(count)};
+        take(head, 2);
+        take(reinterpret_cast<const float*>(points), 2 * static_cast<std::size_t>(count));
+    }
+    // Equal up to the rounding of a world scale computed through a turned parent (a NaN
+    // equals a NaN), so that switching a collider on again reuses its shapes.
+    static bool near(float a, float b) {
+        if (std::isnan(a) || std::isnan(b))
+            return std::isnan(a) && std::isnan(b);
+        return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a));
+    }
+    void take(const float* v, std::size_t n) {
+        if (!differs_ && at_ + n <= source_.size() &&
+            std::equal(v, v + n, source_.begin() + static_cast<std::ptrdiff_t>(at_), near)) {
+            at_ += n;
+            return;
+        }
+        if (!differs_) {
+            source_.resize(at_);
+            differs_ = true;
+        }
+        source_.insert(source_.end(), v, v + n);
+        at_ += n;
+    }
+
+    std::vector<float>& source_;
+    std::size_t at_ = 0;
+    bool differs_ = false;
+};
+
+// Turns a collider's primitives into shapes at a pose relative to its body. Degenerate
+// pieces (collinear, tiny, NaN) are left out rather than handed to Box2D.
+class ShapeMaker : public ColliderShapeSink {
+public:
+    ShapeMaker(std::vector<CachedShape>& out, Vec2 position, float degrees, ShapeScratch& scratch)
+        : out_(out), position_(position), degrees_(degrees), scratch_(scratch) {}
+
+    void circle(Vec2 center, float radius) override;
+    void polygon(const Vec2* points, int count) override;
+    void chain(const Vec2* points, int count) override;
+
+private:
+    static constexpr float kMinSize = 0.0001f;
+    static constexpr float kMinArea = 0.00001f;
+    static constexpr float kMinSegment = 2 * b2_linearSlop;
+
+    // Into the body's frame; far points are pulled in, NaN stays NaN and is left out.
+    Vec2 place(Vec2 p) const;
+    void addPiece(const Vec2* piece, int n);
+
+    std::vector<CachedShape>& out_;
+    Vec2 position_;
+    float degrees_;
+    ShapeScratch& scratch_;
+};
+
+Vec2 ShapeMaker::place(Vec2 p) const {
     constexpr float far = limits::kMaxCoordinate;
     Vec2 q = rotate({std::clamp(p.x, -far, far), std::clamp(p.y, -far, far)}, degrees_);
     return q + position_;
 }
 
-void FixtureBuilder::circle(Vec2 center, float radius) {
+void ShapeMaker::circle(Vec2 center, float radius) {
     radius = std::min(std::fabs(radius), limits::kMaxExtent);
     if (!(radius >= kMinSize) || !finite(center))
         return;
     b2CircleShape s;
     s.m_p = toB2(place(center));
     s.m_radius = radius;
-    add(s);
+    out_.emplace_back(s);
 }
 
-void FixtureBuilder::polygon(const Vec2* points, int count) {
+void ShapeMaker::polygon(const Vec2* points, int count) {
     if (count < 3 || count > 4096)
         return;
-    std::vector<Vec2> placed(static_cast<std::size_t>(count));
+    std::vector<Vec2>& placed = scratch_.placed;
+    std::vector<Vec2>& hull = scratch_.hull;
+    placed.resize(static_cast<std::size_t>(count));
+    hull.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         placed[static_cast<std::size_t>(i)] = place(points[i]);
-    std::vector<Vec2> hull(static_cast<std::size_t>(count));
-    int h = convexHull(placed.data(), count, hull.data(), count);
+    int h = convexHull(placed.data(), count, hull.data(), count, scratch_);
     if (h <= 0)
         return;
     if (std::fabs(polygonArea(hull.data(), h)) < kMinArea)
@@ -117,7 +198,7 @@ void FixtureBuilder::polygon(const Vec2* points, int count) {
     }
 }
 
-void FixtureBuilder::chain(const Vec2* points, int count) {
+void ShapeMaker::chain(const Vec2* points, int count) {
     Vec2 prev{};
     bool havePrev = false;
     for (int i = 0; i < count; ++i) {
@@ -127,7 +208,7 @@ void FixtureBuilder::chain(const Vec2* points, int count) {
         if (havePrev && sqrDistance(p, prev) > kMinSegment * kMinSegment) {
             b2EdgeShape s;
             s.SetTwoSided(toB2(prev), toB2(p));
-            add(s);
+            out_.emplace_back(s);
             prev = p;
         } else if (!havePrev) {
             prev = p;
@@ -136,11 +217,11 @@ void FixtureBuilder::chain(const Vec2* points, int count) {
     }
 }
 
-void FixtureBuilder::addPiece(const Vec2* piece, int n) {
+void ShapeMaker::addPiece(const Vec2* piece, int n) {
     // Box2D's own hull drops near-collinear corners and asserts on a degenerate
     // result; check the piece the way it will see it.
     Vec2 hull[b2_maxPolygonVertices];
-    int h = convexHull(piece, n, hull, b2_maxPolygonVertices);
+    int h = convexHull(piece, n, hull, b2_maxPolygonVertices, scratch_);
     if (h < 3 || std::fabs(polygonArea(hull, h)) < kMinArea)
         return;
     b2Vec2 vs[b2_maxPolygonVertices];
@@ -148,18 +229,38 @@ void FixtureBuilder::addPiece(const Vec2* piece, int n) {
         vs[i] = toB2(hull[i]);
     b2PolygonShape s;
     s.Set(vs, h);
-    add(s);
+    out_.emplace_back(s);
 }
 
-void FixtureBuilder::add(const b2Shape& shape) {
+} // namespace
+
+bool updateShapes(ShapeCache& cache, const Collider& c, Vec2 position, float degrees, Vec2 scale,
+                  ShapeScratch& scratch) {
+    SourceCheck check(cache.source);
+    c.describeShape(check, scale);
+    if (check.same() && cache.valid &&
+        samePose({position, degrees, {}}, cache.position, cache.degrees, {}))
+        return false;
+    cache.shapes.clear();
+    ShapeMaker maker(cache.shapes, position, degrees, scratch);
+    c.describeShape(maker, scale);
+    cache.position = position;
+    cache.degrees = degrees;
+    cache.valid = true;
+    return true;
+}
+
+void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, std::vector<void*>& out) {
     b2FixtureDef def;
-    def.shape = &shape;
     def.density = 0; // mass comes from the body (see applyMass)
-    def.friction = limits::nonNegative(collider_.friction(), limits::kMaxFriction, 0.4f);
-    def.restitution = limits::nonNegative(collider_.bounciness(), limits::kMaxBounciness);
-    def.isSensor = collider_.isTrigger();
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider_);
-    out_.push_back(body_.CreateFixture(&def));
+    def.friction = limits::nonNegative(c.friction(), limits::kMaxFriction, 0.4f);
+    def.restitution = limits::nonNegative(c.bounciness(), limits::kMaxBounciness);
+    def.isSensor = c.isTrigger();
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    for (const CachedShape& shape : cache.shapes) {
+        def.shape = std::visit([](const auto& s) -> const b2Shape* { return &s; }, shape);
+        out.push_back(body.CreateFixture(&def));
+    }
 }
 
 RelativePose poseIn(const SceneObject& colliderObj, const SceneObject* bodyObj) {

@@ -1,40 +1,45 @@
-// Turns a collider's primitives into Box2D fixtures on one body, and the pose of a collider
-// relative to its body. Included only by this folder's sources.
+// Turns a collider's primitives into Box2D shapes on one body, keeps them with the collider,
+// and makes the fixtures from them; the pose of a collider relative to its body. Included
+// only by this folder's sources.
 #pragma once
 
 #include "engine/physics/WorldImpl.h"
 
+#include <variant>
 #include <vector>
 
 namespace engine::physics_detail {
 
-// Turns a collider's primitives into fixtures on one body, at a pose relative to it.
-// Degenerate pieces (collinear, tiny, NaN) are left out rather than handed to Box2D.
-class FixtureBuilder : public ColliderShapeSink {
-public:
-    FixtureBuilder(b2Body& body, Collider& c, Vec2 position, float degrees, std::vector<void*>& out)
-        : body_(body), collider_(c), position_(position), degrees_(degrees), out_(out) {}
+// One finished shape, in its body's frame.
+using CachedShape = std::variant<b2CircleShape, b2PolygonShape, b2EdgeShape>;
 
-    void circle(Vec2 center, float radius) override;
-    void polygon(const Vec2* points, int count) override;
-    void chain(const Vec2* points, int count) override;
-
-private:
-    static constexpr float kMinSize = 0.0001f;
-    static constexpr float kMinArea = 0.00001f;
-    static constexpr float kMinSegment = 2 * b2_linearSlop;
-
-    // Into the body's frame; far points are pulled in, NaN stays NaN and is left out.
-    Vec2 place(Vec2 p) const;
-    void addPiece(const Vec2* piece, int n);
-    void add(const b2Shape& shape);
-
-    b2Body& body_;
-    Collider& collider_;
-    Vec2 position_;
-    float degrees_;
-    std::vector<void*>& out_;
+// A collider's shapes, built once and kept: switching the collider off and on (a kick's
+// hitbox, a weapon taken into a hand) makes fixtures from them again without rebuilding
+// hulls or pieces. They are rebuilt when the primitives the collider describes (its
+// geometry at its world scale) or its pose on the body differ from the ones they were
+// built from.
+struct ShapeCache {
+    std::vector<float> source; // the primitives described, as numbers, for the comparison
+    std::vector<CachedShape> shapes;
+    Vec2 position{};
+    float degrees = 0;
+    bool valid = false;
 };
+
+// Reusable buffers of the hull and the polygon splitting, kept by the world so that a
+// rebuild allocates nothing once they are big enough.
+struct ShapeScratch {
+    std::vector<Vec2> placed, hull, unique;
+    std::vector<int> order;
+};
+
+// Brings `cache` up to date for the collider at `pose` (in its body's frame, or the world's
+// for scenery) and its world scale; returns true when it had to rebuild.
+bool updateShapes(ShapeCache& cache, const Collider& c, Vec2 position, float degrees, Vec2 scale,
+                  ShapeScratch& scratch);
+
+// Makes one fixture per cached shape on `body`, with the collider's material and flags.
+void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, std::vector<void*>& out);
 
 // A collider object's pose in its body's frame (or the world's, for scenery), with the
 // object's world scale.

@@ -226,7 +226,8 @@ void WorldImpl::destroyBody(RigidBody& rb) {
     }
     // Shapes first, so their contacts end through the usual path; then the colliders look
     // for another body above them (or become scenery).
-    std::vector<Collider*> attached = rb.colliders_;
+    std::vector<Collider*>& attached = detached_;
+    attached.assign(rb.colliders_.begin(), rb.colliders_.end());
     for (Collider* c : attached)
         destroyShapes(*c);
     rb.native_ = nullptr;

@@ -42,8 +42,8 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.layer_ = obj.layer();
     if (c.id_ == 0)
         c.id_ = nextColliderId_++;
-    FixtureBuilder builder(*body, c, pose.position, pose.degrees, c.fixtures_);
-    c.describeShape(builder, pose.scale);
+    updateShapes(*c.shapes_, c, pose.position, pose.degrees, pose.scale, *shapeScratch_);
+    createFixtures(*body, c, *c.shapes_, c.fixtures_);
     c.builtPosition_ = pose.position;
     c.builtRotation_ = pose.degrees;
     c.builtScale_ = pose.scale;
@@ -158,7 +158,8 @@ void WorldImpl::syncCollider(Collider& c) {
 }
 
 void WorldImpl::reattachColliders(SceneObject& top) {
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = detached_;
+    found.clear();
     top.getComponentsInChildren(found, true);
     for (Collider* c : found)
         if (c->built_ && findBody(c->object()) != c->body_)

@@ -1,13 +1,15 @@
 #include "engine/physics/WorldImpl.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeBuilder.h"
 
 namespace engine::physics_detail {
 
 PhysicsWorld* findWorld(Component& c) {
     return c.engine().subsystem<PhysicsWorld>();
 }
-WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner), world_(b2Vec2(0, -9.81f)) {
+WorldImpl::WorldImpl(PhysicsWorld& owner)
+    : owner_(owner), world_(b2Vec2(0, -9.81f)), shapeScratch_(std::make_unique<ShapeScratch>()) {
     world_.SetContactListener(this);
     world_.SetContactFilter(this);
     world_.SetDestructionListener(this);
@@ -29,6 +31,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner), world_(b2Vec2(0, -9.8
     passed_.reserve(256);
     outside_.reserve(64);
     leaving_.reserve(64);
+    detached_.reserve(64);
 }
 
 WorldImpl::~WorldImpl() {

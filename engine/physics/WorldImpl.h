@@ -18,9 +18,12 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine::physics_detail {
+
+struct ShapeScratch;
 
 inline b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -131,7 +134,8 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     void updateBounds();
     void checkBounds();
-    const Collider* rebuilding_ = nullptr; // ends of this collider's shapes may resume
+    std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
+    const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t effectorStamp_ = 0;
     bool stepping_ = false;
@@ -166,6 +170,8 @@ public:
     RigidBody* findBody(const SceneObject& obj) const;
     bool shouldBeInWorld(const Collider& c) const;
     const RigidBody* leavingBody_ = nullptr; // being destroyed: colliders look past it
+    // The colliders of a body being destroyed, or under a body just made: reused.
+    std::vector<Collider*> detached_;
 
     // Joints.
     void createJoint(Joint& j);

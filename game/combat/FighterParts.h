@@ -14,19 +14,28 @@ namespace game {
 // before their children.
 void fighterBodies(engine::SceneObject& fighter, std::vector<engine::RigidBody*>& out);
 
+// The lists a rescale goes through, kept from one to the next (made at start-up with room
+// for a fighter), so that a pick-up in play allocates nothing.
+struct ScaleScratch {
+    struct Before {
+        engine::Vec3 position, worldScale;
+    };
+    std::vector<engine::RigidBody*> bodies;
+    std::vector<Before> before;
+};
+ScaleScratch& scaleScratch();
+
 // Multiplies the size of each body's object by its own factor, factor(body, i) for the
 // i-th body, as if every body were a separate object: bodies nested under other bodies
 // (the rig hangs every part under the lower torso) keep their world position and end
 // exactly `factor` times their previous world size, so a parent's change never compounds
 // on its child bodies. Objects without a body follow the body they hang from.
 template <class F> void scaleBodies(engine::SceneObject& fighter, F&& factor) {
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scaleScratch().bodies;
+    bodies.clear();
     fighterBodies(fighter, bodies);
-    struct Before {
-        engine::Vec3 position, worldScale;
-    };
-    std::vector<Before> before;
-    before.reserve(bodies.size());
+    std::vector<ScaleScratch::Before>& before = scaleScratch().before;
+    before.clear();
     for (engine::RigidBody* b : bodies)
         before.push_back(
             {b->object().transform().position(), b->object().transform().lossyScale()});

@@ -23,6 +23,21 @@
 
 namespace game {
 
+namespace {
+// The lists a death goes through, kept from one death to the next (made at start-up with
+// room for a fighter), so that a death in play allocates nothing.
+template <class T> std::vector<T*> reserved() {
+    std::vector<T*> list;
+    list.reserve(64);
+    return list;
+}
+template <class T> std::vector<T*> deathScratch = reserved<T>();
+template <class T> std::vector<T*>& scratch() {
+    deathScratch<T>.clear();
+    return deathScratch<T>;
+}
+} // namespace
+
 void UnitLife::describe(engine::FieldTable<UnitLife>& t) {
     using R = engine::FieldRange;
     namespace L = engine::fieldLimits;
@@ -163,19 +178,19 @@ void UnitLife::deathSequence() {
     engine::SceneObject& me = object();
     // An enemy's corpse sags: one joint in five loses its limits.
     if (!Joueur) {
-        std::vector<engine::HingeJoint*> joints;
+        std::vector<engine::HingeJoint*>& joints = scratch<engine::HingeJoint>();
         me.getComponentsInChildren(joints, true);
         for (engine::HingeJoint* j : joints)
             if (random().range(0, 5) == 1)
                 j->setUseLimits(false);
     }
     // Half-transparent sprites mark the corpse.
-    std::vector<engine::SpriteRenderer*> sprites;
+    std::vector<engine::SpriteRenderer*>& sprites = scratch<engine::SpriteRenderer>();
     me.getComponentsInChildren(sprites, true);
     for (engine::SpriteRenderer* s : sprites)
         s->color.a = 0.5f;
     // Its own weapons become ground.
-    std::vector<arme*> weapons;
+    std::vector<arme*>& weapons = scratch<arme>();
     me.getComponentsInChildren(weapons, true);
     for (arme* w : weapons) {
         if (auto* col = w->object().getComponent<engine::Collider>())
@@ -184,7 +199,7 @@ void UnitLife::deathSequence() {
         w->object().setTag(tags::Sol);
     }
     // Every body turns neutral, so both sides kick the corpse around.
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scratch<engine::RigidBody>();
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)
         b->object().setLayer(layers::Neutral);
@@ -203,11 +218,11 @@ void UnitLife::finalStage() {
         return;
     }
     engine::SceneObject& me = object();
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scratch<engine::RigidBody>();
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)
         b->setBodyType(engine::BodyType::Static);
-    std::vector<engine::Collider*> colliders;
+    std::vector<engine::Collider*>& colliders = scratch<engine::Collider>();
     me.getComponentsInChildren(colliders, true);
     for (engine::Collider* c : colliders)
         c->setEnabled(false);
@@ -261,7 +276,7 @@ void UnitLife::BiggerReverse() {
 
 void UnitLife::ParalyseReverseTimer() {
     invoke("ParalyseReverse", 1.5f, [this] { ParalyseReverse(); });
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scratch<engine::RigidBody>();
     fighterBodies(object(), bodies);
     for (engine::RigidBody* b : bodies)
         b->setVelocity({0, 0});
@@ -269,7 +284,7 @@ void UnitLife::ParalyseReverseTimer() {
 }
 
 void UnitLife::ParalyseReverse() {
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scratch<engine::RigidBody>();
     fighterBodies(object(), bodies);
     for (engine::RigidBody* b : bodies)
         b->setFreezeRotation(false);
@@ -283,19 +298,19 @@ void UnitLife::ReviveJoueur() {
     Death_ = false;
     setScripts(true);
     engine::SceneObject& me = object();
-    std::vector<engine::SpriteRenderer*> sprites;
+    std::vector<engine::SpriteRenderer*>& sprites = scratch<engine::SpriteRenderer>();
     me.getComponentsInChildren(sprites, true);
     for (engine::SpriteRenderer* s : sprites)
         s->color.a = 1;
     DeathTime = 0;
     InstantDeath = false;
     PermaDeath = false;
-    std::vector<arme*> weapons;
+    std::vector<arme*>& weapons = scratch<arme>();
     me.getComponentsInChildren(weapons, true);
     for (arme* w : weapons)
         if (auto* col = w->object().getComponent<engine::Collider>())
             col->setEnabled(true);
-    std::vector<engine::RigidBody*> bodies;
+    std::vector<engine::RigidBody*>& bodies = scratch<engine::RigidBody>();
     fighterBodies(me, bodies);
     for (engine::RigidBody* b : bodies)
         b->object().setLayer(layers::PlayerBody);

@@ -99,6 +99,7 @@ void arme::onCreate() {
     rb = object().getComponent<engine::RigidBody>();
     if (rb)
         mass = rb->mass();
+    poolScratch_.reserve(64); // the first shot fills the pool without growing the list
     invokeRepeating("RecupSound", 0.6f, 0.6f, [this] { RecupSound(); });
     std::vector<ImpactEffect*> effects;
     scene().findObjectsOfType(effects, true);

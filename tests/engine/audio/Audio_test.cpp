@@ -77,6 +77,7 @@ TEST(ClipLibrary, HoldsTheGameSoundsByNameAndResolvesReferences) {
           "heal",   "shrink", "break", "click", "elevator", "electric"}) {
         const AudioClip* c = lib.find(name);
         ASSERT_NE(c, nullptr) << name;
+        lib.ready(*c);
         EXPECT_GT(c->duration(), 0.01f) << name;
         EXPECT_LT(c->duration(), 2.0f) << name;
         EXPECT_GT(peak(*c), 0.1f) << name; // audible
@@ -121,8 +122,56 @@ TEST(SoundsFile, ReadsClipsAndSetsThemInPlaceOfTheOldOnes) {
     const AudioClip* old = lib.add(AudioClip("old", 22050, {1}));
     lib.setSounds(*sounds);
     EXPECT_EQ(lib.names(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_NEAR(lib.find("a")->duration(), 0.21f, 1e-3f);
+    EXPECT_NEAR(lib.ready(*lib.find("a")).duration(), 0.21f, 1e-3f);
     EXPECT_EQ(old->samples().size(), 1u); // still readable by whoever holds it
+}
+
+// Clips are named at once and synthesized when first needed: a play, or one a frame after
+// start-up. Either way they are the samples the synthesizer gives for their parameters.
+TEST(SoundsFile, ClipsAreMadeOnFirstPlayOrOneAFrame) {
+    std::vector<SoundSpec> specs(3);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        specs[i].name = "c" + std::to_string(i);
+        specs[i].seed = static_cast<std::uint32_t>(i + 1);
+        specs[i].params.wave = Waveform::Noise;
+    }
+    ClipLibrary lib;
+    lib.setSounds(specs);
+    EXPECT_EQ(lib.waiting(), 3u);
+    const AudioClip& c1 = *lib.find("c1");
+    EXPECT_TRUE(c1.samples().empty());
+    EXPECT_EQ(lib.ready(c1).samples(), synthesize("c1", specs[1].params, 2).samples());
+    EXPECT_EQ(lib.waiting(), 2u);
+    EXPECT_EQ(&lib.ready(c1), &c1); // once made, kept
+    // A clip replaced by a newer file is no longer made in the background, but still on
+    // its first play by whoever holds it.
+    const AudioClip& stale = *lib.find("c2");
+    specs.resize(1);
+    lib.setSounds(specs);
+    EXPECT_TRUE(lib.synthesizeNext()); // the new c0
+    EXPECT_FALSE(lib.synthesizeNext());
+    EXPECT_FALSE(lib.ready(stale).samples().empty());
+
+    // Through the sound service: the first play makes the clip, and every frame makes one
+    // more.
+    ClipLibrary four;
+    specs.resize(4, specs[0]);
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        specs[i].name = "d" + std::to_string(i);
+    four.setSounds(specs);
+    NullAudioBackend none;
+    Engine e;
+    AudioSystem audio(e, none);
+    audio.setClips(four);
+    audio.play(*four.find("d2"), 1, 1, false);
+    EXPECT_FALSE(four.find("d2")->samples().empty());
+    EXPECT_TRUE(four.find("d0")->samples().empty());
+    e.runFrame(0.02f);
+    EXPECT_FALSE(four.find("d0")->samples().empty());
+    EXPECT_TRUE(four.find("d1")->samples().empty());
+    e.runFrame(0.02f);
+    e.runFrame(0.02f);
+    EXPECT_EQ(four.waiting(), 0u);
 }
 
 TEST(SoundsFile, ABrokenFileIsRefusedWithEveryProblem) {

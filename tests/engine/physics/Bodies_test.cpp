@@ -150,6 +150,75 @@ TEST(Bodies, ActivationTakesBodiesOutAndBackWithTheirState) {
     EXPECT_NEAR(rb.position().x, 0.2f, 1e-4f);
 }
 
+// A collider switched off keeps its shapes and makes its fixtures from them when it comes
+// back (a kick's hitbox, a weapon taken); whatever changed meanwhile shows all the same.
+TEST(Bodies, ColliderSwitchedBackOnHasWhatChangedWhileOff) {
+    struct Row {
+        const char* why;
+        void (*change)(SceneObject& hitbox);
+        Vec2 inside, outside; // world points, the body at the origin
+    };
+    const Row rows[] = {
+        {"nothing changed: the same box", [](SceneObject&) {}, {0.9f, 0}, {1.2f, 0}},
+        {"resized by its setter",
+         [](SceneObject& o) {
+             o.getComponent<BoxCollider>()->setSize({1, 1});
+         },
+         {0.4f, 0},
+         {0.6f, 0}},
+        {"its object scaled",
+         [](SceneObject& o) {
+             o.transform().setLocalScale({2, 1, 1});
+         },
+         {1.9f, 0},
+         {2.1f, 0}},
+        {"moved on its body",
+         [](SceneObject& o) {
+             o.transform().setLocalPosition({0, 3, 0});
+         },
+         {0.9f, 3},
+         {0.9f, 0}},
+        {"turned on its body",
+         [](SceneObject& o) { o.transform().setLocalRotation(90); },
+         {0, 0.9f},
+         {0.9f, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        PhysicsScene s;
+        s.physics.setGravity({0, 0});
+        SceneObject& root = s.scene().createObject("fighter");
+        root.addComponent<RigidBody>();
+        root.addComponent<CircleCollider>().setRadius(0.1f);
+        SceneObject& hitbox = s.scene().createObject("hitbox", &root);
+        auto& box = hitbox.addComponent<BoxCollider>();
+        box.setSize({2, 0.5f});
+        box.setTrigger(true);
+        s.steps(1);
+        ASSERT_TRUE(box.overlapPoint({0.9f, 0}));
+        for (int round = 0; round < 2; ++round) { // off and on twice: the kept shapes are right
+            box.setEnabled(false);
+            EXPECT_FALSE(box.inWorld());
+            if (round == 0)
+                row.change(hitbox);
+            s.steps(1);
+            box.setEnabled(true);
+            s.steps(1);
+            EXPECT_TRUE(box.overlapPoint(row.inside));
+            EXPECT_FALSE(box.overlapPoint(row.outside));
+        }
+    }
+    // A polygon given new points while its object is inactive.
+    PhysicsScene s;
+    SceneObject& o = s.scene().createObject("wedge");
+    auto& wedge = o.addComponent<PolygonCollider>();
+    o.setActive(false);
+    wedge.setPoints({{0, 0}, {4, 0}, {0, 4}});
+    o.setActive(true);
+    EXPECT_TRUE(wedge.overlapPoint({3, 0.5f}));
+    EXPECT_FALSE(wedge.overlapPoint({-0.4f, 0}));
+}
+
 TEST(Bodies, ColliderWithoutBodyIsSceneryAndJoinsABodyAddedLater) {
     PhysicsScene s;
     SceneObject& o = s.scene().createObject("crate");

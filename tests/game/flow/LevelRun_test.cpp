@@ -63,23 +63,29 @@ std::vector<int> tracedLevels(const fs::path& trace) {
 
 } // namespace
 
+// The frames a level may take: the fighter walks about 1.9 units a second, so level 3's 60
+// units are some 1900 frames of walking alone, before its two fights.
+constexpr int kLevelFrames = 6000;
+
 TEST(LevelRun, TheAutopilotFinishesLevelsOneTwoAndThreeAndEachRaisesTheSavedLevel) {
     TempDir dir;
     for (int level = 1; level <= 3; ++level) {
         const fs::path trace = dir.path() / ("level" + std::to_string(level) + ".jsonl");
         ASSERT_EQ(
             runGame({"--headless", "--mute", "--size", "160x90", "--level", std::to_string(level),
-                     "--autoplay", "--frames", "2000", "--settings-dir", dir.path().string(),
-                     "--trace", trace.string(), "--trace-objects", names::LevelPermaData,
-                     "--trace-fields", std::string(names::LevelPermaData) + ":LevelNum.Level"}),
+                     "--autoplay", "--frames", std::to_string(kLevelFrames), "--settings-dir",
+                     dir.path().string(), "--trace", trace.string(), "--trace-objects",
+                     names::LevelPermaData, "--trace-fields",
+                     std::string(names::LevelPermaData) + ":LevelNum.Level"}),
             0);
         const auto levels = tracedLevels(trace);
         ASSERT_FALSE(levels.empty());
         EXPECT_EQ(levels.front(), level);
         EXPECT_NE(std::find(levels.begin(), levels.end(), level + 1), levels.end())
-            << "level " << level << " was not finished in 2000 frames";
+            << "level " << level << " was not finished in " << kLevelFrames << " frames";
         SettingsStore saved(dir.path());
-        EXPECT_EQ(saved.getInt("levelMax", 1), level + 1);
+        // A run with frames to spare may finish the next level as well.
+        EXPECT_GE(saved.getInt("levelMax", 1), level + 1);
     }
 }
 

@@ -52,12 +52,15 @@ TEST(ObjectsScenario, RidesTheShuttlingPlatformAcrossThePitForAFullCycleAndWalks
     SceneObject& platform = s.object("Plateforme Mobile");
     auto& shuttle = *platform.getComponent<game::MoviblePhysic>();
 
-    // The cycle: 160 steps out, 160 back, a pause of 50; the second one leaves home at 741.
-    constexpr std::int64_t kLeaves = 741, kCycle = 370;
+    // The cycle: 160 steps out, 160 back, a pause of 50; the third one leaves home at 1111
+    // (walking at the fighter's pace, about 1.9 units a second, the stickman reaches the
+    // pit's edge during the second).
+    constexpr std::int64_t kLeaves = 1111, kCycle = 370;
+    constexpr std::size_t kWalkFrom = kLeaves + kCycle, kWalkTo = kWalkFrom + 75;
     struct Sample {
         float x, y, offset;
     };
-    std::vector<Sample> at(2000);
+    std::vector<Sample> at(2400);
     float farthest = 0, platformMin = 100, platformMax = -100;
     int offPlatform = 0;
     runSteps(s, script.length(), [&](std::int64_t step) {
@@ -81,9 +84,9 @@ TEST(ObjectsScenario, RidesTheShuttlingPlatformAcrossThePitForAFullCycleAndWalks
     EXPECT_GT(farthest, 40); // carried most of the way over the pit, not left behind
     EXPECT_NEAR(at[kLeaves + kCycle - 1].x, 34, 1.5f) << "back home with it";
     // Walking on it: a few steps along the moving platform, and still on it.
-    EXPECT_GT(at[1186].offset - at[1111].offset, 0.8f);
-    EXPECT_LT(std::abs(at[1186].offset), 2);
-    EXPECT_GT(at[1186].y, 0.6f);
+    EXPECT_GT(at[kWalkTo].offset - at[kWalkFrom].offset, 0.8f);
+    EXPECT_LT(std::abs(at[kWalkTo].offset), 2);
+    EXPECT_GT(at[kWalkTo].y, 0.6f);
     // Off at the far side, standing on the ground beyond the pit.
     const Vec3 end = bout.transform().position();
     EXPECT_GT(end.x, 44.5f);
@@ -128,7 +131,7 @@ TEST(ObjectsScenario, CaughtByAGrabPointSwingsKicksFreeAndIsFlungAlongTheStick) 
         }
     });
     ASSERT_GE(caught, 0) << "the raised hand reaches the point";
-    EXPECT_LT(caught, 110);
+    EXPECT_LT(caught, 140);
     ASSERT_GE(kicked, 0);
     ASSERT_GE(released, 0);
     // The kick's force phase still has more than 5 steps to run: the point lets go at its

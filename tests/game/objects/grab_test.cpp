@@ -244,11 +244,13 @@ TEST(grab, RefusesToCatchForTwentyFiveStepsThenSwitchesItselfOff) {
     p.g->onTriggerEnter(f.collider(*f.bout));
     s.step(1);
     f.pd->KickTime = 10;
+    // Far from the point before the release, so only the touches handed over below reach
+    // it: the hand, still swinging on the rope, would pass through the trigger on its way
+    // out, and that refused catch would mark the point taken until its next step.
+    f.root->transform().setPosition(Vec3{40, 0, 0});
     s.step(1); // let go
     f.pd->KickTime = 0;
     ASSERT_EQ(p.g->TimerReGrab, 25);
-    // Far from the point, so only the touches handed over below reach it.
-    f.root->transform().setPosition(Vec3{40, 0, 0});
     for (int i = 1; i <= 25; ++i) {
         f.pd->CooldownKick = 0;
         f.pd->ManaPoint = 0;
@@ -359,8 +361,14 @@ TEST(grab, AHangingEnemyTurnsAggressiveAndCalmsDownOnRelease) {
         EXPECT_EQ(ai.IntState, 42) << c.why;
         f.life->MaxHp -= 1;
         s.step(1);
-        ASSERT_FALSE(p.g->DejaGrab);
+        // Let go. (The hand swinging out through the trigger may be refused a catch in the
+        // same step, which marks the point taken until its next step: the joint tells.)
+        ASSERT_FALSE(p.joint->enabled()) << c.why;
+        ASSERT_EQ(p.g->TimerReGrab, 25) << c.why;
         EXPECT_FLOAT_EQ(ai.ChanceAttack, c.after) << c.why;
+        s.step(1);
+        EXPECT_FALSE(p.g->DejaGrab) << c.why;
+        EXPECT_FLOAT_EQ(ai.ChanceAttack, c.after) << c.why; // no hold stirs it again
     }
     // The player has no AI to stir, and the point does not look for one.
     GrabScene s;

@@ -63,7 +63,12 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed)
 Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     : engine_(engine), random_(seed ^ 0x5eedf00dull), policy_(policy) {
     lift_ = random_.range(0.0f, policy_.maxLift);
-    seen_.reserve(64); // every fighter of a crowded level, without growing in play
+    // Room for every fighter and hazard of a crowded level, so looking never allocates.
+    seen_.reserve(64);
+    hazards_.reserve(64);
+    seenBefore_.reserve(64);
+    zones_.reserve(64);
+    traps_.reserve(16);
 }
 
 bool Autopilot::look(View& v) const {

@@ -102,6 +102,7 @@ void PlayerDirection::describe(engine::FieldTable<PlayerDirection>& t) {
 }
 
 void PlayerDirection::onCreate() {
+    weaponScratch_.reserve(64); // every weapon of a crowded level, without growing in play
     // The second hand: the first active object carrying Main, from the parent down.
     if (engine::SceneObject* parent = object().parent()) {
         Main* hand = parent->getComponentInChildren<Main>();

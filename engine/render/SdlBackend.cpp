@@ -348,6 +348,18 @@ bool WindowBackend::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
+bool WindowBackend::setIcon(const unsigned char* png, std::size_t size, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png, static_cast<int>(size));
+    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!icon) {
+        error = std::string("cannot decode the window icon: ") + IMG_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 void WindowBackend::windowSize(int& w, int& h) const {
     SDL_GetWindowSize(window_, &w, &h);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/render/RenderBackend.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,9 @@ public:
 
     void toggleFullscreen();
     bool fullscreen() const;
+    // The window's icon from a PNG file's bytes (title bar, task switcher). False with the
+    // reason when the image does not decode; the window keeps the icon it had.
+    bool setIcon(const unsigned char* png, std::size_t size, std::string& error);
     SDL_Window* window() const { return window_; }
     // Window size in SDL's window units (differs from pixels on high-density screens).
     void windowSize(int& w, int& h) const;

@@ -103,7 +103,8 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
         // The desktop file's id names the window, so docks and task switchers match the two.
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", RB_APP_ID);
         SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", RB_APP_ID);
-        auto win = engine::WindowBackend::create("Ragdoll Brawl", w, h, true, error);
+        auto win =
+            engine::WindowBackend::create("Ragdoll Brawl", w, h, true, error, options_.fullscreen);
         if (!win) {
             fail(1, error + " (use --headless to run without a display)");
             return;

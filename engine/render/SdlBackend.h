@@ -102,8 +102,11 @@ private:
 // full screen through toggleFullscreen.
 class WindowBackend : public SdlBackend {
 public:
+    // A window of width x height (what it returns to when leaving full screen); with
+    // `fullscreen` it opens covering the desktop at the desktop's own resolution.
     static std::unique_ptr<WindowBackend> create(const std::string& title, int width, int height,
-                                                 bool vsync, std::string& error);
+                                                 bool vsync, std::string& error,
+                                                 bool fullscreen = false);
     ~WindowBackend() override;
 
     void beginFrame(Color clear) override;

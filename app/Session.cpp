@@ -101,8 +101,9 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
     } else {
         engine::SdlInput::setHints();
         // The desktop file's id names the window, so docks and task switchers match the two.
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", RB_APP_ID);
-        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", RB_APP_ID);
+        // SDL 2 reads these from the environment, not from hints; a value already set stays.
+        ::setenv("SDL_VIDEO_X11_WMCLASS", RB_APP_ID, 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", RB_APP_ID, 0);
         auto win =
             engine::WindowBackend::create("Ragdoll Brawl", w, h, true, error, options_.fullscreen);
         if (!win) {

@@ -8,7 +8,8 @@ namespace {
 // 0.001, 10000, 1e+06: short, and exact for the limits fields use.
 std::string number(double v) {
     char buf[32];
-    if (v == static_cast<double>(static_cast<long long>(v)) && v > -1e15 && v < 1e15)
+    // The range test comes first: converting a value past what long long holds is undefined.
+    if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v)))
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
     else
         std::snprintf(buf, sizeof buf, "%.6g", v);

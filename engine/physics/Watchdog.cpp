@@ -48,6 +48,16 @@ float allowedGap(b2Joint& j) {
     }
 }
 
+// Whether a joint's anchors are within reach of each other. Joint types whose anchors move
+// freely, and joints out of the simulation, always are; NaN anchors never are.
+bool withinReach(b2Joint& j) {
+    const float allowed = j.IsEnabled() ? allowedGap(j) : -1;
+    if (allowed < 0)
+        return true;
+    const float gap = (j.GetAnchorB() - j.GetAnchorA()).Length();
+    return gap <= allowed + Watchdog::kTornDistance;
+}
+
 bool movable(const b2Body* b) {
     return b && b->GetType() != b2_staticBody && WorldImpl::bodyOf(b);
 }
@@ -94,12 +104,13 @@ void Watchdog::check(WorldImpl& world) {
         current_.push_back({b, WorldImpl::bodyOf(b), fromB2(b->GetPosition()), b->GetAngle(),
                             fromB2(b->GetLinearVelocity()), b->GetAngularVelocity()});
     }
+    jointsNow_.clear();
     for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
-        const float allowed = j->IsEnabled() ? allowedGap(*j) : -1;
-        if (allowed < 0)
-            continue;
-        const float gap = (j->GetAnchorB() - j->GetAnchorA()).Length();
-        if (gap <= allowed + kTornDistance)
+        const bool whole = withinReach(*j);
+        jointsNow_.push_back({j, whole});
+        // A joint tears from a whole state: one made with its anchors apart (a hinge told
+        // to snap two bodies together, a distance joint shorter than the gap) is closing.
+        if (whole || !wasWhole(j, jointsNow_.size() - 1))
             continue;
         // NaN gaps land here too. The joint's own object is named, with the other side.
         b2Body* body = movable(j->GetBodyA()) ? j->GetBodyA() : j->GetBodyB();
@@ -115,9 +126,24 @@ void Watchdog::check(WorldImpl& world) {
             other = &WorldImpl::bodyOf(body)->object();
         faults_.push_back({body, named, other, "a torn joint"});
     }
-    if (!faults_.empty())
+    if (!faults_.empty()) {
         mend();
+        // The mended units are back in a pose where their joints were whole.
+        for (JointState& js : jointsNow_)
+            if (!js.whole)
+                js.whole = withinReach(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
+    }
     std::swap(last_, current_);
+    std::swap(jointsLast_, jointsNow_);
+}
+
+bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {
+    if (hint < jointsLast_.size() && jointsLast_[hint].joint == joint)
+        return jointsLast_[hint].whole;
+    for (const JointState& js : jointsLast_)
+        if (js.joint == joint)
+            return js.whole;
+    return false; // new since the last step
 }
 
 const Watchdog::Pose* Watchdog::lastPose(const void* body, const void* component,
@@ -214,11 +240,6 @@ void Watchdog::mend() {
         if (!again)
             logLine(line);
     }
-}
-
-void Watchdog::clear() {
-    last_.clear();
-    current_.clear();
 }
 
 bool Watchdog::hasBrokenDown(const SceneObject& object) const {

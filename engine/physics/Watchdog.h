@@ -38,7 +38,8 @@ public:
     static constexpr float kMaxSpeed = 2e4f;        // units per second
     static constexpr float kMaxAngularSpeed = 3500; // radians per second (2e5 degrees/s)
     // A hinge's or a fixed joint's two anchors meet; a distance joint's stay within its
-    // length. Further apart than this, in world units, the joint is torn. In play the worst
+    // length. A joint that goes from within this distance of that (in world units) to beyond
+    // it in one step is torn; one made with its anchors apart is closing. In play the worst
     // gap measured was 0.075 (autoplayed brawl, arena, sandbox and enemies scenes, 1500
     // frames, seeds 1 to 3); a fighter's limbs are under a unit long.
     static constexpr float kTornDistance = 0.75f;
@@ -49,8 +50,6 @@ public:
     // One check, right after Box2D's step. Allocates nothing unless a body was added since
     // the last step (or on the rare step that mends something).
     void check(WorldImpl& world);
-    // The world's bodies are being torn down: forget every pose.
-    void clear();
 
     bool hasBrokenDown(const SceneObject& object) const;
 
@@ -84,7 +83,15 @@ private:
     // Counts one more restore of the unit; false once it has had its share.
     bool spendRestore(const SceneObject& unit);
 
+    struct JointState {
+        const void* joint = nullptr; // the Box2D joint
+        bool whole = true;           // its anchors within reach
+    };
+    // Whether the joint was whole after the last step; false for a joint new since then.
+    bool wasWhole(const void* joint, std::size_t hint) const;
+
     std::vector<Pose> last_, current_;
+    std::vector<JointState> jointsLast_, jointsNow_;
     std::vector<Restores> restores_;
     std::vector<Handle<SceneObject>> brokenDown_; // fighters taken out of the simulation
     std::uint64_t steps_ = 0;

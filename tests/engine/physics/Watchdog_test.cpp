@@ -5,6 +5,7 @@
 #include "RagdollFixture.h"
 
 #include "engine/device/Log.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,21 @@ TEST_F(Standing, RestoresFarApartInTimeAreEachForgiven) {
     }
     EXPECT_FALSE(s.physics.hasBrokenDown(*fighter.root));
     EXPECT_TRUE(sound(fighter));
+}
+
+TEST(Watchdog, AJointMadeWithItsAnchorsApartIsClosingNotTorn) {
+    PhysicsScene s;
+    LogCapture log;
+    SceneObject& a = s.box({0, 0}, {0.5f, 0.5f}, 1, 0, "a");
+    SceneObject& b = s.box({3, 0}, {0.5f, 0.5f}, 1, 0, "b");
+    auto& hinge = b.addComponent<HingeJoint>();
+    hinge.setAutoConfigureConnectedAnchor(false);
+    hinge.setConnectedBody(a.getComponent<RigidBody>());
+    hinge.setAnchor({0, 0});
+    hinge.setConnectedAnchor({0, 0}); // 3 units from where b's anchor is
+    s.steps(30);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_LT((hinge.worldAnchor() - hinge.connectedWorldAnchor()).magnitude(), 0.1f);
 }
 
 TEST(Watchdog, ALooseBodyGoesBackOrIsDestroyedWithoutASoundPose) {

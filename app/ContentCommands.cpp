@@ -1,5 +1,6 @@
 #include "app/ContentCommands.h"
 
+#include "app/ContentFolder.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
@@ -14,10 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
-
-#ifndef RB_CONTENT_DIR
-#define RB_CONTENT_DIR "content"
-#endif
 
 namespace app {
 
@@ -178,12 +175,31 @@ void printProblems(const engine::ContentLibrary& library, const std::filesystem:
 } // namespace
 
 std::filesystem::path contentFolder(const Options& options) {
-    return options.contentDir ? std::filesystem::path(*options.contentDir)
-                              : std::filesystem::path(RB_CONTENT_DIR);
+    return findContentFolder(options.contentDir).folder;
 }
 
+namespace {
+
+// The folder to read, or nullopt after saying where the game looked: a game installed
+// without its data, or a build moved away from its source tree, names the places rather
+// than a list of missing files. A --content folder is always read (the loader names what
+// is missing in it).
+std::optional<std::filesystem::path> chosenFolder(const Options& options, std::FILE* err) {
+    ContentSearch search = findContentFolder(options.contentDir);
+    if (!search.found && !options.contentDir) {
+        std::fprintf(err, "ragdoll-brawl: %s\n", notFoundMessage(search).c_str());
+        return std::nullopt;
+    }
+    return search.folder;
+}
+
+} // namespace
+
 int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
-    std::filesystem::path folder = contentFolder(options);
+    auto chosen = chosenFolder(options, err);
+    if (!chosen)
+        return 1;
+    const std::filesystem::path& folder = *chosen;
     engine::Engine engine;
     engine::ContentLibrary library(engine,
                                    optionsFor(physicsSettingsOf(folder), loadSounds(folder)));
@@ -199,7 +215,10 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
 
 std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
                                                     std::FILE* err) {
-    std::filesystem::path folder = contentFolder(options);
+    auto chosen = chosenFolder(options, err);
+    if (!chosen)
+        return nullptr;
+    const std::filesystem::path& folder = *chosen;
     const auto physics = physicsSettingsOf(folder);
     bool sounds = loadSounds(folder);
     auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(physics, sounds));

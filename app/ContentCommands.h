@@ -15,7 +15,8 @@ class Engine;
 
 namespace app {
 
-// --content DIR, else the content folder of the source tree the game was built from.
+// --content DIR, else the installed content beside the executable, else the content folder
+// of the source tree the game was built from (see ContentFolder.h).
 std::filesystem::path contentFolder(const Options& options);
 
 // Checks every file under the content folder and prints each problem to `err`; returns the

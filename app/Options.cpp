@@ -147,6 +147,22 @@ const std::vector<Flag>& flags() {
              o.height = h;
              return true;
          }},
+        {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter switches back)",
+         [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
+        {"--window", "WxH", "start in a window of WIDTHxHEIGHT pixels",
+         [](Options& o, const std::string& v, std::string& err) {
+             auto x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                 !parseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
+                 err = "--window needs WIDTHxHEIGHT in pixels, each 16..16384, not '" + v +
+                       "' (see --help)";
+                 return false;
+             }
+             o.windowWidth = w;
+             o.windowHeight = h;
+             return true;
+         }},
         {"--screenshot", "FILE", "save the last frame (or --screenshot-frame N) as a PNG",
          [](Options& o, const std::string& v, std::string& err) {
              if (v.empty()) {
@@ -292,6 +308,25 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     if (out.preview && out.screenshot) {
         error = "--preview writes its own picture; leave out --screenshot";
         return false;
+    }
+    const bool windowed = out.windowWidth.has_value();
+    if (out.fullscreen && windowed) {
+        error = "--fullscreen and --window both choose how the game shows; give one (see --help)";
+        return false;
+    }
+    if (out.headless && (out.fullscreen || windowed)) {
+        error = std::string(out.fullscreen ? "--fullscreen" : "--window") +
+                " is for a window; --headless has none (the image size is --size WxH; see "
+                "--help)";
+        return false;
+    }
+    if (windowed) {
+        if (out.width) {
+            error = "--window and --size both give the window's size; give one (see --help)";
+            return false;
+        }
+        out.width = out.windowWidth;
+        out.height = out.windowHeight;
     }
     if (out.screenshotFrame && !out.screenshot) {
         error = "--screenshot-frame needs --screenshot FILE";

@@ -24,6 +24,9 @@ struct Options {
     std::optional<std::string> scene; // by name
     std::optional<int> level;         // the play scene at this level
     std::optional<int> width, height; // window or image size in pixels (--size WxH)
+    bool fullscreen = false;          // --fullscreen: the window covers the desktop
+    // --window WxH: a window of that size (width and height take it once parsed).
+    std::optional<int> windowWidth, windowHeight;
     std::optional<std::string> screenshot;
     std::optional<long> screenshotFrame;
     std::optional<std::string> input;  // input script or recording to play

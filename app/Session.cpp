@@ -2,6 +2,7 @@
 
 #include "app/TestScenes.h"
 #include "app/Trace.h"
+#include "app/WindowIcon.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/device/Log.h"
@@ -19,6 +20,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#ifndef RB_APP_ID
+#define RB_APP_ID "ragdoll-brawl"
+#endif
 
 namespace app {
 
@@ -95,11 +100,18 @@ Session::Session(engine::Engine& engine, const Options& options, std::FILE* err)
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     } else {
         engine::SdlInput::setHints();
-        auto win = engine::WindowBackend::create("Ragdoll Brawl", w, h, true, error);
+        // The desktop file's id names the window, so docks and task switchers match the two.
+        // SDL 2 reads these from the environment, not from hints; a value already set stays.
+        ::setenv("SDL_VIDEO_X11_WMCLASS", RB_APP_ID, 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", RB_APP_ID, 0);
+        auto win =
+            engine::WindowBackend::create("Ragdoll Brawl", w, h, true, error, options_.fullscreen);
         if (!win) {
             fail(1, error + " (use --headless to run without a display)");
             return;
         }
+        if (!win->setIcon(windowIconPng(), windowIconPngSize(), error))
+            engine::logLine(error);
         p.window = win.get();
         p.backend = std::move(win);
     }

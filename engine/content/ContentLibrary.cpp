@@ -83,7 +83,7 @@ std::vector<std::string> layerNamesFromPhysics(const nlohmann::json& physics) {
 }
 
 ContentLibrary::ContentLibrary(Engine& engine, ContentOptions options)
-    : engine_(engine), options_(std::move(options)), templates_(std::make_unique<Scene>(engine)) {
+    : options_(std::move(options)), templates_(std::make_unique<Scene>(engine)) {
     templates_->setDormant(true);
 }
 

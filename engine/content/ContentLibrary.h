@@ -91,7 +91,6 @@ private:
     void readLayerNames(const ContentSource& source);
     void numberScenes();
 
-    Engine& engine_;
     ContentOptions options_;
     std::unique_ptr<Scene> templates_;
     std::map<std::string, FileCheck> fileChecks_;

@@ -221,8 +221,12 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
         refreshStick(input);
         if (!down || e.key.repeat)
             break;
-        if (sc == SDL_SCANCODE_F11 ||
-            (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+        // Ctrl+Q quits from anywhere: by the key's label, so it is the Q of the layout.
+        if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+            if (hooks_.quit)
+                hooks_.quit();
+        } else if (sc == SDL_SCANCODE_F11 ||
+                   (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
             if (hooks_.toggleFullscreen)
                 hooks_.toggleFullscreen();
         } else if (sc == SDL_SCANCODE_F1) {

@@ -18,7 +18,7 @@ union SDL_Event;
 namespace engine {
 
 struct WindowHooks {
-    std::function<void()> quit;
+    std::function<void()> quit;             // the window closed, Ctrl+Q
     std::function<void()> toggleFullscreen; // F11, Alt+Enter
     std::function<void()> toggleDebugView;  // F1
     std::function<void(bool)> focusChanged; // false: unfocused or in the background

@@ -69,6 +69,10 @@ public:
     bool worldBounds(WorldBounds& out) const;
     // A body at or under `object` was outside the bounds after the last step.
     bool hasLeftWorld(const SceneObject& object) const;
+    // The watchdog took the fighter at, above or under `object` out of the simulation: its
+    // bodies were lost (not a number, absurdly far or fast, a joint torn) and could not be
+    // put back in a sound pose (Watchdog.h).
+    bool hasBrokenDown(const SceneObject& object) const;
 
     // The collider whose shape contains the point; where several do, the one whose object
     // has the lowest z (ties: the collider made first). Triggers count. Only layers in the mask.

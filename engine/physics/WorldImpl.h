@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PointEffector.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/Watchdog.h"
 
 #include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
@@ -132,6 +133,7 @@ public:
     WorldBounds bounds_;
     std::vector<Handle<RigidBody>> outside_;   // assembly bodies outside after the last step
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
+    Watchdog watchdog_;                        // checks every step (Watchdog.h)
     void updateBounds();
     void checkBounds();
     std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse

@@ -255,6 +255,7 @@ void WorldImpl::step(float dt) {
     enterPassedTriggers();
     endMoves();
     flushDeferredEnds(before);
+    watchdog_.check(*this); // lost bodies and torn joints are mended before anyone sees them
     writeBack();
     checkBounds();
 }

@@ -8,6 +8,10 @@
 #ifndef RB_ASSET_DIR
 #define RB_ASSET_DIR ""
 #endif
+// The installed data folder as seen from the installed executable's folder.
+#ifndef RB_DATA_FROM_BIN
+#define RB_DATA_FROM_BIN "../share/ragdoll-brawl"
+#endif
 
 namespace engine {
 
@@ -33,10 +37,13 @@ std::string assetDirectory() {
     if (const char* env = std::getenv("RAGDOLL_BRAWL_ASSETS"); env && *env)
         return env;
     if (char* base = SDL_GetBasePath()) {
-        std::string dir = std::string(base) + "assets";
+        std::string beside = std::string(base) + "assets";
+        std::string installed = std::string(base) + RB_DATA_FROM_BIN "/assets";
         SDL_free(base);
-        if (fs::is_directory(dir, ec))
-            return dir;
+        if (fs::is_directory(beside, ec))
+            return beside;
+        if (fs::is_directory(installed, ec))
+            return fs::path(installed).lexically_normal().string();
     }
     if (fs::is_directory(RB_ASSET_DIR, ec))
         return RB_ASSET_DIR;

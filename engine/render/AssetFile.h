@@ -13,7 +13,8 @@ namespace engine {
 bool isSafeAssetName(const std::string& name);
 
 // The folder searched first: $RAGDOLL_BRAWL_ASSETS, else "assets" beside the executable,
-// else the source tree's assets folder of this build. Empty on platforms that read from
+// else the installed ../share/ragdoll-brawl/assets from the executable's folder, else the
+// source tree's assets folder of this build. Empty on platforms that read from
 // the package.
 std::string assetDirectory();
 

@@ -273,7 +273,8 @@ Color ImageBackend::pixel(int x, int y) const {
 }
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int width,
-                                                     int height, bool vsync, std::string& error) {
+                                                     int height, bool vsync, std::string& error,
+                                                     bool fullscreen) {
     std::unique_ptr<WindowBackend> b(new WindowBackend);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
@@ -281,7 +282,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     }
     b->videoStarted_ = true;
     b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!b->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -346,6 +349,18 @@ void WindowBackend::toggleFullscreen() {
 
 bool WindowBackend::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool WindowBackend::setIcon(const unsigned char* png, std::size_t size, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png, static_cast<int>(size));
+    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!icon) {
+        error = std::string("cannot decode the window icon: ") + IMG_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 void WindowBackend::windowSize(int& w, int& h) const {

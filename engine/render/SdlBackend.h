@@ -5,6 +5,7 @@
 
 #include "engine/render/RenderBackend.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,8 +102,11 @@ private:
 // full screen through toggleFullscreen.
 class WindowBackend : public SdlBackend {
 public:
+    // A window of width x height (what it returns to when leaving full screen); with
+    // `fullscreen` it opens covering the desktop at the desktop's own resolution.
     static std::unique_ptr<WindowBackend> create(const std::string& title, int width, int height,
-                                                 bool vsync, std::string& error);
+                                                 bool vsync, std::string& error,
+                                                 bool fullscreen = false);
     ~WindowBackend() override;
 
     void beginFrame(Color clear) override;
@@ -111,6 +115,9 @@ public:
 
     void toggleFullscreen();
     bool fullscreen() const;
+    // The window's icon from a PNG file's bytes (title bar, task switcher). False with the
+    // reason when the image does not decode; the window keeps the icon it had.
+    bool setIcon(const unsigned char* png, std::size_t size, std::string& error);
     SDL_Window* window() const { return window_; }
     // Window size in SDL's window units (differs from pixels on high-density screens).
     void windowSize(int& w, int& h) const;

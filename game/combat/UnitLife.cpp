@@ -81,9 +81,10 @@ void UnitLife::onCreate() {
 
 void UnitLife::onPhysicsStep() {
     if (!(MaxHp < 0)) {
-        // Out of the world there is nothing to stand on: it dies as a fall does.
+        // Out of the world there is nothing to stand on: it dies as a fall does. So does a
+        // fighter whose bodies the physics lost beyond mending.
         auto* physics = engine().subsystem<engine::PhysicsWorld>();
-        if (!physics || !physics->hasLeftWorld(object()))
+        if (!physics || !(physics->hasLeftWorld(object()) || physics->hasBrokenDown(object())))
             return;
         MaxHp = -1;
     }

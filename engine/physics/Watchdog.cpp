@@ -1,0 +1,265 @@
+#include "engine/physics/Watchdog.h"
+
+#include "engine/core/Scene.h"
+#include "engine/device/Log.h"
+#include "engine/physics/CollisionGroup.h"
+#include "engine/physics/WorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace engine {
+
+namespace physics_detail {
+
+namespace {
+
+bool finite(b2Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// What is wrong with a body's state, or nullptr when nothing is.
+const char* bodyFault(const b2Body& b) {
+    const b2Vec2 p = b.GetPosition(), v = b.GetLinearVelocity();
+    if (!finite(p) || !std::isfinite(b.GetAngle()))
+        return "a position that is not a number";
+    if (std::fabs(p.x) > Watchdog::kMaxCoordinate || std::fabs(p.y) > Watchdog::kMaxCoordinate)
+        return "a position far outside any world";
+    if (!finite(v) || !std::isfinite(b.GetAngularVelocity()))
+        return "a velocity that is not a number";
+    if (v.LengthSquared() > Watchdog::kMaxSpeed * Watchdog::kMaxSpeed ||
+        std::fabs(b.GetAngularVelocity()) > Watchdog::kMaxAngularSpeed)
+        return "an absurd velocity";
+    return nullptr;
+}
+
+// How far apart a joint's two anchors may be, or a negative number for joint types whose
+// anchors move freely.
+float allowedGap(b2Joint& j) {
+    switch (j.GetType()) {
+    case e_revoluteJoint:
+    case e_weldJoint:
+        return 0;
+    case e_distanceJoint:
+        return static_cast<b2DistanceJoint&>(j).GetMaxLength();
+    default:
+        return -1;
+    }
+}
+
+// Whether a joint's anchors are within reach of each other. Joint types whose anchors move
+// freely, and joints out of the simulation, always are; NaN anchors never are.
+bool withinReach(b2Joint& j) {
+    const float allowed = j.IsEnabled() ? allowedGap(j) : -1;
+    if (allowed < 0)
+        return true;
+    const float gap = (j.GetAnchorB() - j.GetAnchorA()).Length();
+    return gap <= allowed + Watchdog::kTornDistance;
+}
+
+bool movable(const b2Body* b) {
+    return b && b->GetType() != b2_staticBody && WorldImpl::bodyOf(b);
+}
+
+// The object a unit of bodies hangs from: the object holding the body's live collision
+// group (a fighter's root), or null for a loose body.
+SceneObject* assemblyRoot(SceneObject& object) {
+    const std::uint32_t group = WorldImpl::groupOf(object);
+    if (group == 0)
+        return nullptr;
+    for (SceneObject* o = &object; o; o = o->parent())
+        if (auto* g = o->getComponent<CollisionGroup>(); g && g->id() == group)
+            return o;
+    return nullptr;
+}
+
+bool inUnit(const SceneObject& object, const SceneObject& unit) {
+    return &object == &unit || object.isDescendantOf(unit);
+}
+
+std::string quoted(const SceneObject& o) {
+    return "'" + o.name() + "'";
+}
+
+} // namespace
+
+void Watchdog::check(WorldImpl& world) {
+    ++steps_;
+    if (RigidBody* rb = forced_.body.get()) {
+        for (b2Body* b = world.world_.GetBodyList(); b; b = b->GetNext())
+            if (WorldImpl::bodyOf(b) == rb) {
+                b->SetTransform(toB2(forced_.position), forced_.angle);
+                b->SetLinearVelocity(toB2(forced_.velocity));
+            }
+        forced_ = {};
+    }
+    current_.clear();
+    faults_.clear();
+    for (b2Body* b = world.world_.GetBodyList(); b; b = b->GetNext()) {
+        if (!b->IsEnabled() || !movable(b))
+            continue;
+        if (const char* what = bodyFault(*b))
+            faults_.push_back({b, &WorldImpl::bodyOf(b)->object(), nullptr, what});
+        current_.push_back({b, WorldImpl::bodyOf(b), fromB2(b->GetPosition()), b->GetAngle(),
+                            fromB2(b->GetLinearVelocity()), b->GetAngularVelocity()});
+    }
+    jointsNow_.clear();
+    for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
+        const bool whole = withinReach(*j);
+        jointsNow_.push_back({j, whole});
+        // A joint tears from a whole state: one made with its anchors apart (a hinge told
+        // to snap two bodies together, a distance joint shorter than the gap) is closing.
+        if (whole || !wasWhole(j, jointsNow_.size() - 1))
+            continue;
+        // NaN gaps land here too. The joint's own object is named, with the other side.
+        b2Body* body = movable(j->GetBodyA()) ? j->GetBodyA() : j->GetBodyB();
+        if (!movable(body))
+            continue;
+        const auto* joint = reinterpret_cast<const Joint*>(j->GetUserData().pointer);
+        const SceneObject* named = joint ? &joint->object() : &WorldImpl::bodyOf(body)->object();
+        b2Body* otherBody = body == j->GetBodyA() ? j->GetBodyB() : j->GetBodyA();
+        const SceneObject* other = nullptr;
+        if (movable(otherBody))
+            other = &WorldImpl::bodyOf(otherBody)->object();
+        if (other == named)
+            other = &WorldImpl::bodyOf(body)->object();
+        faults_.push_back({body, named, other, "a torn joint"});
+    }
+    if (!faults_.empty()) {
+        mend();
+        // The mended units are back in a pose where their joints were whole.
+        for (JointState& js : jointsNow_)
+            if (!js.whole)
+                js.whole = withinReach(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
+    }
+    std::swap(last_, current_);
+    std::swap(jointsLast_, jointsNow_);
+}
+
+bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {
+    if (hint < jointsLast_.size() && jointsLast_[hint].joint == joint)
+        return jointsLast_[hint].whole;
+    for (const JointState& js : jointsLast_)
+        if (js.joint == joint)
+            return js.whole;
+    return false; // new since the last step
+}
+
+const Watchdog::Pose* Watchdog::lastPose(const void* body, const void* component,
+                                         std::size_t hint) const {
+    auto matches = [&](const Pose& p) { return p.body == body && p.component == component; };
+    if (hint < last_.size() && matches(last_[hint]))
+        return &last_[hint];
+    for (const Pose& p : last_)
+        if (matches(p))
+            return &p;
+    return nullptr;
+}
+
+bool Watchdog::spendRestore(const SceneObject& unit) {
+    for (Restores& r : restores_)
+        if (r.unit.get() == &unit) {
+            if (steps_ - r.firstStep > static_cast<std::uint64_t>(kRepeatSteps)) {
+                r.count = 0;
+                r.firstStep = steps_;
+            }
+            return ++r.count <= kMaxRestores;
+        }
+    restores_.erase(std::remove_if(restores_.begin(), restores_.end(),
+                                   [](const Restores& r) { return !r.unit.get(); }),
+                    restores_.end());
+    restores_.push_back({Handle<SceneObject>(const_cast<SceneObject*>(&unit)), 1, steps_});
+    return true;
+}
+
+void Watchdog::mend() {
+    std::vector<const SceneObject*> done;
+    for (const Fault& f : faults_) {
+        auto* body = static_cast<b2Body*>(const_cast<void*>(f.body));
+        SceneObject& object = WorldImpl::bodyOf(body)->object();
+        SceneObject* root = assemblyRoot(object);
+        SceneObject& unit = root ? *root : object;
+        if (std::find(done.begin(), done.end(), &unit) != done.end())
+            continue;
+        done.push_back(&unit);
+        const bool again = hasBrokenDown(unit);
+
+        // Every body of the unit, with its place in this step's list.
+        std::vector<std::size_t> members;
+        for (std::size_t i = 0; i < current_.size(); ++i) {
+            const Pose& p = current_[i];
+            if (p.body && inUnit(static_cast<const RigidBody*>(p.component)->object(), unit))
+                members.push_back(i);
+        }
+        bool restorable = !again;
+        for (std::size_t i : members)
+            restorable = restorable && lastPose(current_[i].body, current_[i].component, i);
+        restorable = restorable && spendRestore(unit);
+
+        std::string line = f.other ? "physics: the joint of " + quoted(*f.named) + " to " +
+                                         quoted(*f.other) + " was torn"
+                                   : "physics: " + quoted(*f.named) + " had " + f.what;
+        if (restorable) {
+            for (std::size_t i : members) {
+                Pose& now = current_[i];
+                const Pose sound = *lastPose(now.body, now.component, i);
+                auto* b = static_cast<b2Body*>(const_cast<void*>(now.body));
+                b->SetTransform(toB2(sound.position), sound.angle);
+                b->SetLinearVelocity(b2Vec2(0, 0));
+                b->SetAngularVelocity(0);
+                b->SetAwake(true);
+                now = sound;
+                now.velocity = {};
+                now.angular = 0;
+            }
+            line += "; " + quoted(unit) + " was put back in its last sound pose";
+        } else {
+            // Out of the simulation where it was last drawn, so that nothing it touches
+            // takes its numbers, and so that a later activation brings back a sane pose.
+            for (std::size_t i : members) {
+                auto* b = static_cast<b2Body*>(const_cast<void*>(current_[i].body));
+                const auto* rb = static_cast<const RigidBody*>(current_[i].component);
+                const NativePose pose = nativePose(rb->object().transform());
+                b->SetTransform(pose.position, pose.angle);
+                b->SetLinearVelocity(b2Vec2(0, 0));
+                b->SetAngularVelocity(0);
+                b->SetEnabled(false);
+                current_[i].body = nullptr;
+            }
+            if (root) {
+                if (!again)
+                    brokenDown_.push_back(Handle<SceneObject>(root));
+                line += "; " + quoted(unit) + " was taken out of the simulation";
+            } else {
+                if (!object.destroyed())
+                    object.scene().destroy(object);
+                line += "; it was destroyed";
+            }
+        }
+        if (!again)
+            logLine(line);
+    }
+}
+
+bool Watchdog::hasBrokenDown(const SceneObject& object) const {
+    for (const Handle<SceneObject>& h : brokenDown_)
+        if (const SceneObject* root = h.get())
+            if (inUnit(object, *root) || root->isDescendantOf(object))
+                return true;
+    return false;
+}
+
+} // namespace physics_detail
+
+bool PhysicsWorld::hasBrokenDown(const SceneObject& object) const {
+    return impl_->watchdog_.hasBrokenDown(object);
+}
+
+void forceBodyStateForTest(PhysicsWorld& world, RigidBody& body, Vec2 position, float degrees,
+                           Vec2 velocity) {
+    world.impl().watchdog_.force(
+        {Handle<RigidBody>(body), position, degrees * kDegToRad, velocity});
+}
+
+} // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "game/BeganTouches.h"
 #include "game/Layers.h"
 #include "game/Names.h"
 #include "game/fighter/Equilibre.h"
@@ -253,10 +254,8 @@ void PlayerDirection::onFrame() {
     auto* input = engine().subsystem<engine::Input>();
     if (!input)
         return;
-    // Only fingers that touched down this frame: holding a finger on a button acts once.
-    for (const engine::Touch& t : input->touches())
-        if (t.phase == engine::TouchPhase::Began)
-            checkTouch({t.position.x, t.position.y, 0});
+    // Holding a finger on a button acts once.
+    forEachBeganTouch(*input, [this](engine::Vec3 at) { checkTouch(at); });
 }
 
 void PlayerDirection::play(const engine::AudioClipRef& clip, float volume) {

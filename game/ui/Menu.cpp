@@ -5,6 +5,7 @@
 #include "engine/device/Device.h"
 #include "engine/device/Log.h"
 #include "engine/input/Input.h"
+#include "game/BeganTouches.h"
 #include "game/Names.h"
 #include "game/ads/AdManag.h"
 #include "game/flow/GameManag.h"
@@ -119,9 +120,7 @@ void Menu::onFrame() {
     const engine::Input* input = engine::Input::of(engine());
     if (!input)
         return;
-    for (const engine::Touch& t : input->touches())
-        if (t.phase == engine::TouchPhase::Began)
-            checkTouch({t.position.x, t.position.y, 0});
+    forEachBeganTouch(*input, [this](engine::Vec3 at) { checkTouch(at); });
 }
 
 void Menu::flipSound() {

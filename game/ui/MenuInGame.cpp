@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/BeganTouches.h"
 #include "game/Names.h"
 #include "game/SceneLookup.h"
 #include "game/ads/AdManag.h"
@@ -44,9 +45,7 @@ void MenuInGame::onFrame() {
     const engine::Input* input = engine::Input::of(engine());
     if (!input)
         return;
-    for (const engine::Touch& t : input->touches())
-        if (t.phase == engine::TouchPhase::Began)
-            checkTouch({t.position.x, t.position.y, 0});
+    forEachBeganTouch(*input, [this](engine::Vec3 at) { checkTouch(at); });
 }
 
 void MenuInGame::click() {

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/BeganTouches.h"
 #include "game/Names.h"
 #include "game/ui/SkinDetail.h"
 #include "game/ui/TouchedButton.h"
@@ -96,9 +97,7 @@ void SkinManager::onFrame() {
     const engine::Input* input = engine::Input::of(engine());
     if (!input)
         return;
-    for (const engine::Touch& t : input->touches())
-        if (t.phase == engine::TouchPhase::Began)
-            checkTouch({t.position.x, t.position.y, 0});
+    forEachBeganTouch(*input, [this](engine::Vec3 at) { checkTouch(at); });
     scrollFocusIntoView();
     if (input->touchCount() == 0)
         return;

@@ -118,7 +118,11 @@ bool parseAdConfig(std::string_view json, const std::string& file, AdConfig& out
         return false;
     }
     AdConfig next = out;
-    for (auto& [key, value] : doc.items()) {
+    for (auto& item : doc.items()) {
+        // Named references rather than a structured binding: clang 14, the toolchain of the
+        // fuzzers and the phone build, cannot capture a binding in the lambda below.
+        const std::string& key = item.key();
+        auto& value = item.value();
         auto fail = [&](const std::string& why) {
             error = file + ": " + key + ": " + why;
             return false;

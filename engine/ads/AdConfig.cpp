@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace engine::ads {
@@ -89,9 +91,14 @@ bool parseAdFlag(std::string_view flag, AdConfig& out, std::string& error) {
                     "' (names: fill, delay, fail, close, video, seed)";
             return false;
         }
-        double v = 0;
-        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (ec != std::errc() || p != value.data() + value.size() || !std::isfinite(v)) {
+        // strtod on a copy: floating-point from_chars is missing from libc++ 14, the phone
+        // build's library. A leading space or sign strtod would skip is refused first.
+        const std::string text(value);
+        char* end = nullptr;
+        const double v = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                             ? NAN
+                             : std::strtod(text.c_str(), &end);
+        if (!end || end != text.c_str() + text.size() || !std::isfinite(v)) {
             error = "--ads: " + std::string(name) + "=" + std::string(value) + " is not a number";
             return false;
         }

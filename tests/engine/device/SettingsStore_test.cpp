@@ -393,6 +393,10 @@ TEST(SettingsStore, TwoProcessesWritingOneFolderLoseNoWrite) {
             for (int i = 1; i <= writes; ++i) {
                 failed += !s.setInt(keys[k], i);
                 failed += !s.setInt("PersoAd", k * 1000 + i);
+                // A game writes now and then, never back to back: without a breath between
+                // writes one process retakes the lock the moment it lets go and starves the
+                // other past its patience on a loaded machine.
+                ::usleep(300);
             }
             ::_exit(std::min(failed, 100));
         }

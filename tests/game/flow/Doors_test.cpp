@@ -367,7 +367,7 @@ TEST(Createrrain, EndlessSpawnersDrawZeroToTwoOfTheirFirstTypes) {
             o.setActive(false); // copies stay inert
             types.emplace_back(&o);
         }
-        int none = 0, total = 0, otherTypes = 0;
+        int none = 0, otherTypes = 0;
         std::vector<int> counts(3);
         const int trials = 300;
         for (int i = 0; i < trials; ++i) {
@@ -390,7 +390,6 @@ TEST(Createrrain, EndlessSpawnersDrawZeroToTwoOfTheirFirstTypes) {
             ASSERT_LE(made, 2);
             counts[made] += 1;
             none += made == 0;
-            total += made;
             std::vector<SceneObject*> copies;
             for (SceneObject* r : f.scene().roots())
                 if (r->name().rfind("Type ", 0) == 0 &&

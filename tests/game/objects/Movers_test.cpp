@@ -51,7 +51,7 @@ TEST(BugMoove, HoversInPlaceUntilItsFirstPointThenClosesInGeometrically) {
     struct Row {
         int step;
         float left; // fraction of the start offset still to cover
-    } rows[] = {{1, 0.9f}, {2, 0.81f}, {5, std::pow(0.9f, 5)}};
+    } rows[] = {{1, 0.9f}, {2, 0.81f}, {5, std::pow(0.9f, 5.0f)}};
     int done = 0;
     for (const Row& r : rows) {
         s.step(r.step - done);
@@ -164,7 +164,7 @@ TEST(suiveur, ChasesAPointAboveItsTargetAndDriftsOnOnceItIsGone) {
     struct Row {
         int step;
         float left;
-    } rows[] = {{1, 0.95f}, {10, std::pow(0.95f, 10)}, {60, std::pow(0.95f, 60)}};
+    } rows[] = {{1, 0.95f}, {10, std::pow(0.95f, 10.0f)}, {60, std::pow(0.95f, 60.0f)}};
     int done = 0;
     for (const Row& r : rows) {
         s.step(r.step - done);

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <set>

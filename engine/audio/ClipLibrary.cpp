@@ -66,13 +66,13 @@ std::string describeJson(const json& j) {
 
 } // namespace
 
-std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::string& file,
-                                                 ContentErrors& errors) {
+std::optional<std::vector<SoundRecipe>> readSounds(const json& value, const std::string& file,
+                                                   ContentErrors& errors) {
     std::size_t before = errors.size();
     auto fail = [&](std::string pointer, std::string field, std::string message) {
         errors.add({file, std::move(pointer), "", std::move(field), std::move(message)});
     };
-    std::vector<SoundSpec> out;
+    std::vector<SoundRecipe> out;
     if (!value.is_object()) {
         fail("", "", "expected an object {\"clips\": [...]}, got " + describeJson(value));
         return std::nullopt;
@@ -97,19 +97,19 @@ std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::s
             fail(ptr, "", "expected a clip {\"name\": ..., \"wave\": ...}, got " + describeJson(c));
             continue;
         }
-        SoundSpec spec;
-        spec.seed = static_cast<std::uint32_t>(i + 1);
+        SoundRecipe recipe;
+        recipe.seed = static_cast<std::uint32_t>(i + 1);
         auto name = c.find("name");
         if (name == c.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
             fail(ptr + "/name", "name", "every clip needs a \"name\", the one content uses");
         } else {
-            spec.name = name->get<std::string>();
-            for (const SoundSpec& earlier : out)
-                if (earlier.name == spec.name)
+            recipe.name = name->get<std::string>();
+            for (const SoundRecipe& earlier : out)
+                if (earlier.name == recipe.name)
                     fail(ptr + "/name", "name",
-                         "the clip name \"" + spec.name + "\" is also used by an earlier clip");
+                         "the clip name \"" + recipe.name + "\" is also used by an earlier clip");
         }
-        std::string label = spec.name.empty() ? std::string("clip") : spec.name;
+        std::string label = recipe.name.empty() ? std::string("clip") : recipe.name;
         for (auto k = c.begin(); k != c.end(); ++k) {
             const std::string& key = k.key();
             std::string kp = ptr + "/" + pointerToken(key);
@@ -129,7 +129,7 @@ std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::s
                          "expected one of 'square', 'saw', 'sine', 'triangle', 'noise', got " +
                              describeJson(*k));
                 else
-                    spec.params.wave = static_cast<Waveform>(w - std::begin(kWaves));
+                    recipe.params.wave = static_cast<Waveform>(w - std::begin(kWaves));
             } else if (key == "seed") {
                 static const FieldRange kSeeds = FieldRange::count(2147483647);
                 if (!k->is_number_integer())
@@ -137,7 +137,7 @@ std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::s
                 else if (std::string why = numberProblem(*k, kSeeds); !why.empty())
                     fail(kp, label + ".seed", why);
                 else
-                    spec.seed = static_cast<std::uint32_t>(k->get<std::int64_t>());
+                    recipe.seed = static_cast<std::uint32_t>(k->get<std::int64_t>());
             } else if (key != "name" && key != "note") {
                 const Param& p = *std::find_if(std::begin(kParams), std::end(kParams),
                                                [&](const Param& q) { return key == q.name; });
@@ -146,10 +146,10 @@ std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::s
                 else if (std::string why = numberProblem(*k, p.range); !why.empty())
                     fail(kp, label + "." + key, why);
                 else
-                    spec.params.*p.member = static_cast<float>(k->get<double>());
+                    recipe.params.*p.member = static_cast<float>(k->get<double>());
             }
         }
-        const SoundParams& sp = spec.params;
+        const SoundParams& sp = recipe.params;
         if (double length = double(sp.attack) + sp.sustain + sp.decay; length > kMaxSeconds) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.2f", length);
@@ -157,7 +157,7 @@ std::optional<std::vector<SoundSpec>> readSounds(const json& value, const std::s
                  std::string("the clip lasts ") + seconds +
                      " s (attack + sustain + decay); sound effects last at most 10 s");
         }
-        out.push_back(std::move(spec));
+        out.push_back(std::move(recipe));
     }
     if (errors.size() != before)
         return std::nullopt;
@@ -179,9 +179,9 @@ ClipLibrary& ClipLibrary::builtIn() {
     return *lib;
 }
 
-void ClipLibrary::setSounds(const std::vector<SoundSpec>& sounds) {
+void ClipLibrary::setSounds(const std::vector<SoundRecipe>& sounds) {
     live_.clear();
-    for (const SoundSpec& s : sounds) {
+    for (const SoundRecipe& s : sounds) {
         // Named now, at the synthesizer's rate; the samples come when the clip is needed.
         add(AudioClip(s.name, kSynthRate, {}));
         pending_.push_back({all_.back().get(), s});
@@ -191,7 +191,7 @@ void ClipLibrary::setSounds(const std::vector<SoundSpec>& sounds) {
 void ClipLibrary::synthesize(std::size_t i) {
     Pending p = std::move(pending_[i]);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-    *p.clip = engine::synthesize(p.spec.name, p.spec.params, p.spec.seed);
+    *p.clip = engine::synthesize(p.recipe.name, p.recipe.params, p.recipe.seed);
 }
 
 const AudioClip& ClipLibrary::ready(const AudioClip& clip) {

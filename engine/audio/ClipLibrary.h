@@ -25,7 +25,7 @@ class ContentErrors;
 inline constexpr const char* kSoundsFile = "sounds.json";
 
 // One clip of a sounds file: its name, how to synthesize it and the seed of its noise.
-struct SoundSpec {
+struct SoundRecipe {
     std::string name;
     SoundParams params;
     std::uint32_t seed = 1;
@@ -36,8 +36,8 @@ struct SoundSpec {
 // Parameters left out keep SoundParams' defaults; a clip's seed is its place in the list
 // (from 1) unless it sets "seed". Every problem goes to `errors` under `file`, with its
 // pointer and field; the clips come back only when there is none.
-std::optional<std::vector<SoundSpec>> readSounds(const nlohmann::json& value,
-                                                 const std::string& file, ContentErrors& errors);
+std::optional<std::vector<SoundRecipe>> readSounds(const nlohmann::json& value,
+                                                   const std::string& file, ContentErrors& errors);
 
 class ClipLibrary {
 public:
@@ -51,7 +51,7 @@ public:
     // clips stay valid (components may still hold them). The clips are named at once and
     // synthesized later: on their first play (AudioSystem::play calls ready), or one per
     // frame in the background (synthesizeNext), so start-up does not wait for them.
-    void setSounds(const std::vector<SoundSpec>& sounds);
+    void setSounds(const std::vector<SoundRecipe>& sounds);
 
     // Adds (or replaces, by name) a clip; the returned pointer stays valid for the
     // library's life, and a replaced clip's old pointer stays valid too.
@@ -73,7 +73,7 @@ public:
 private:
     struct Pending {
         AudioClip* clip;
-        SoundSpec spec;
+        SoundRecipe recipe;
     };
     void synthesize(std::size_t pendingIndex);
 

@@ -9,7 +9,8 @@ namespace engine {
 
 void CircleCollider::describe(FieldTable<CircleCollider>& t) {
     describeCommon(t);
-    t.field("radius", &CircleCollider::radius_, FieldRange::positive(fieldLimits::kSize), "local units");
+    t.field("radius", &CircleCollider::radius_, FieldRange::positive(fieldLimits::kSize),
+            "local units");
 }
 
 void CircleCollider::setRadius(float radius) {

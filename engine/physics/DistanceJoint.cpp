@@ -14,8 +14,8 @@ void DistanceJoint::describe(FieldTable<DistanceJoint>& t) {
     t.field("anchor", &DistanceJoint::anchor_, FieldRange::finite(fieldLimits::kDistance))
         .field("connectedAnchor", &DistanceJoint::connectedAnchor_,
                FieldRange::finite(fieldLimits::kDistance))
-        .field("distance", &DistanceJoint::distance_, FieldRange::nonNegative(fieldLimits::kDistance),
-               "world units")
+        .field("distance", &DistanceJoint::distance_,
+               FieldRange::nonNegative(fieldLimits::kDistance), "world units")
         .field("autoConfigureDistance", &DistanceJoint::autoDistance_,
                "take the distance from the anchors at creation")
         .field("maxDistanceOnly", &DistanceJoint::maxDistanceOnly_)

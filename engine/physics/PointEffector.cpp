@@ -6,8 +6,8 @@
 namespace engine {
 
 void PointEffector::describe(FieldTable<PointEffector>& t) {
-    t.field("forceMagnitude", &PointEffector::forceMagnitude, FieldRange::finite(fieldLimits::kForce),
-            "positive pushes away, negative pulls")
+    t.field("forceMagnitude", &PointEffector::forceMagnitude,
+            FieldRange::finite(fieldLimits::kForce), "positive pushes away, negative pulls")
         .enumField("forceMode", &PointEffector::forceMode,
                    {"Constant", "InverseLinear", "InverseSquared"}, "how the force falls off")
         .field("distanceScale", &PointEffector::distanceScale,

@@ -120,7 +120,7 @@ private:
     bool swept_ = false;
     Vec2 sweptVelocity_{};
     Vec2 sweptFrom_{}, sweptTo_{}; // centre of mass before the step, and where it was held
-    float thinnest_ = 0; // half the smallest extent of its solid shapes
+    float thinnest_ = 0;           // half the smallest extent of its solid shapes
     Vec2 moveTarget_{};
     float turnTarget_ = 0;
     Vec2 savedVelocity_{};

@@ -25,12 +25,14 @@ void ParticleSystem::describe(FieldTable<ParticleSystem>& t) {
         .field("startColor", &ParticleSystem::startColor)
         .field("fadeOut", &ParticleSystem::fadeOut)
         .field("shrink", &ParticleSystem::shrink)
-        .field("burstCount", &ParticleSystem::burstCount, FieldRange::count(fieldLimits::kParticles))
+        .field("burstCount", &ParticleSystem::burstCount,
+               FieldRange::count(fieldLimits::kParticles))
         .field("rateOverTime", &ParticleSystem::rateOverTime,
                FieldRange::nonNegative(fieldLimits::kParticles))
         .field("looping", &ParticleSystem::looping)
         .field("playOnEnable", &ParticleSystem::playOnEnable)
-        .field("maxParticles", &ParticleSystem::maxParticles, FieldRange::count(fieldLimits::kParticles))
+        .field("maxParticles", &ParticleSystem::maxParticles,
+               FieldRange::count(fieldLimits::kParticles))
         .field("sortingOrder", static_cast<int ParticleSystem::*>(&ParticleSystem::sortingOrder));
 }
 

@@ -15,8 +15,8 @@ struct Setup {
     int level = 1;
     unsigned seed = 1;
     int difficulty = 1;
-    float timeLimit = 600;                 // seconds of game time, restarts included
-    int maxDeaths = 20; // after this many deaths the run stops unfinished (the time limit rules)
+    float timeLimit = 600; // seconds of game time, restarts included
+    int maxDeaths = 20;    // after this many deaths the run stops unfinished (the time limit rules)
     std::optional<std::string> screenshot; // a 1280x720 frame at screenshotAt seconds
     float screenshotAt = 20;
     float traceEvery = 0; // > 0: the player's place and life every this many seconds

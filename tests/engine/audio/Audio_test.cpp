@@ -129,7 +129,7 @@ TEST(SoundsFile, ReadsClipsAndSetsThemInPlaceOfTheOldOnes) {
 // Clips are named at once and synthesized when first needed: a play, or one a frame after
 // start-up. Either way they are the samples the synthesizer gives for their parameters.
 TEST(SoundsFile, ClipsAreMadeOnFirstPlayOrOneAFrame) {
-    std::vector<SoundSpec> specs(3);
+    std::vector<SoundRecipe> specs(3);
     for (std::size_t i = 0; i < specs.size(); ++i) {
         specs[i].name = "c" + std::to_string(i);
         specs[i].seed = static_cast<std::uint32_t>(i + 1);

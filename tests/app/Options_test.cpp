@@ -115,3 +115,21 @@ TEST(Options, DifficultyAndAutoplay) {
     }
     EXPECT_FALSE(app::parseOptions({"--autoplay=yes"}, o, err));
 }
+
+TEST(Options, HelpListsEveryFlagWithItsValueAndRepeatsTakeTheLast) {
+    const std::string help = app::helpText();
+    EXPECT_EQ(
+        help.find("Usage: ragdoll-brawl [options]\n\nA physics-driven stickman fighting game."), 0u)
+        << help;
+    for (const char* line : {"  --help ", "  --frames N ", "  --trace-every step|frame",
+                             "  --difficulty 0|1|2 ", "  --window WxH ", "  --autoplay "})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    Options o;
+    std::string err;
+    ASSERT_TRUE(app::parseOptions({"--help"}, o, err)) << err;
+    EXPECT_TRUE(o.help);
+    ASSERT_TRUE(app::parseOptions({"--seed", "1", "--seed=2"}, o, err)) << err;
+    EXPECT_EQ(o.seed, 2u);
+    EXPECT_FALSE(app::parseOptions({"--frames", "1", "2"}, o, err));
+    EXPECT_EQ(err, "unknown option '2' (see --help)");
+}

@@ -65,36 +65,54 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     bool draw = false;
     cli.add_option("--time", soakSetup.seconds, "seconds of play (frames of 1/60 s), default 120")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->option_text("SECONDS");
     cli.add_option("--slice", soakSetup.slice,
                    "at most this many seconds on one level before the next (default: an even "
                    "share of --time)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("SECONDS");
     cli.add_option("--levels", levels,
-                   "levels in the order played, 0 for Endless: 1-30,0 (default)");
+                   "levels in the order played, 0 for Endless: 1-30,0 (default)")
+        ->option_text("LIST");
     cli.add_option("--difficulty", soakSetup.difficulty, "0, 1 or 2 (default 1)")
-        ->check(CLI::Range(0, 2));
+        ->check(CLI::Range(0, 2))
+        ->option_text("0|1|2");
     cli.add_option("--chaos", soakSetup.chaos,
                    "how much random input is mixed in: 0 none, 1 the default, 2 twice as much")
-        ->check(CLI::Range(0.0f, 20.0f));
+        ->check(CLI::Range(0.0f, 20.0f))
+        ->option_text("X");
     cli.add_flag("--wander", wandering, "random input alone, from the menu, for --frames frames");
     cli.add_option("--frames", wander.frames, "frames of the wander run (default 100000)")
-        ->check(CLI::PositiveNumber);
-    cli.add_option(
-           "--patience", wander.patience,
-           "wander: frames on one screen that count as a dead end (default 10800, 3 minutes)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->option_text("N");
+    cli.add_option("--patience", wander.patience,
+                   "wander: frames on one screen that count as a dead end (default 10800, 3 "
+                   "minutes)")
+        ->check(CLI::PositiveNumber)
+        ->option_text("FRAMES");
     bool fresh = false;
     cli.add_flag("--fresh", fresh,
                  "wander: a first run's settings (only level 1 open) rather than every level "
                  "open");
-    cli.add_option("--seed", seed, "seed of the game and of the random input (default 1)");
+    cli.add_option("--seed", seed, "seed of the game and of the random input (default 1)")
+        ->option_text("N");
     cli.add_flag("--draw", draw, "draw every frame into a 1280x720 image, as --headless does");
     cli.add_option("--content", content, "the game's content from this folder")
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::ExistingDirectory)
+        ->option_text("DIR");
     bool showLog = false;
     cli.add_flag("--log", showLog, "print the game's log lines as they come");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(cli.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // The library's own words, with our exit status for a bad command line.
+        std::fprintf(stderr, "soak: %s (see --help)\n", e.what());
+        return 2;
+    }
 
     if (!levels.empty()) {
         std::string error;

@@ -53,6 +53,9 @@ constexpr int kLevels = 30;
 // the level is started again by hand after this long without a panel.
 constexpr int kDeadFrames = 180;
 constexpr int kDeadGiveUp = 600;
+// The play scene's pause panel, and how long a pause in the soak lasts.
+constexpr const char* kPausePanel = "Pause Panel";
+constexpr int kPauseFrames = 120;
 // Without a layout this long after the play scene started, the level is not in this build.
 constexpr int kLayoutFrames = 60;
 // The start's memory is read once the first level has been played this long.
@@ -268,9 +271,11 @@ SoakReport runSoak(const SoakSetup& setup) {
     }
     app::Autopilot pilot(game.engine, setup.seed);
     game.input->addSource(pilot);
+    // Fingers anywhere, keys and the stick; no aimed taps on the screen buttons (the wander
+    // run's part), so a level is played on rather than restarted over and over.
     RandomInput::Mix mix;
+    mix.buttons = 0;
     mix.touches *= setup.chaos;
-    mix.buttons *= setup.chaos;
     mix.keys *= setup.chaos;
     mix.pad *= setup.chaos;
     mix.focus *= setup.chaos;
@@ -300,6 +305,7 @@ SoakReport runSoak(const SoakSetup& setup) {
         engine::Handle<game::UnitLife> lastLife;
         bool dead = false;
         int deadFrames = 0;
+        int pausedFrames = 0;
         bool sawLayout = false;
         while (game.frames < roundEnd) {
             game.frame();
@@ -337,6 +343,12 @@ SoakReport runSoak(const SoakSetup& setup) {
                     break;
                 }
             }
+            // A pause (Escape, Start, a finger on the pause button) lasts a moment: the
+            // player resumes as a press of "Pause" does, the panel's resume button.
+            engine::SceneObject* panel = scene.find(kPausePanel);
+            pausedFrames = panel ? pausedFrames + 1 : 0;
+            if (pausedFrames == kPauseFrames)
+                game.input->press("Pause");
             game::UnitLife* life = playerLife(scene);
             if (life != lastLife.get()) {
                 lastLife = engine::Handle<game::UnitLife>(life);

@@ -13,6 +13,7 @@
 #include "tools/soak/Soak.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include <charconv>
 #include <cstdio>
@@ -54,6 +55,9 @@ std::vector<int> levelList(const std::string& text, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C and a kill stop the run: SDL would otherwise turn them into a quit event that
+    // nothing here reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     CLI::App cli{"The whole game headless for a long time: levels played by the autopilot with "
                  "random input mixed in, or (--wander) random input alone from the menu.",
                  "soak"};

@@ -43,8 +43,11 @@ template <class T, std::size_t N> T pick(engine::Random& r, const T (&list)[N]) 
 
 bool reachable(engine::PhysicsWorld& world, engine::SceneObject& o) {
     auto* c = o.getComponent<engine::Collider>();
-    // A body moved by physics (the menu's preview fighter) is touched, but is no button.
+    // A body moved by physics (the menu's preview fighter) can be touched, but is no button.
     if (!c || !c->enabled() || !o.activeInHierarchy() || o.getComponent<engine::RigidBody>())
+        return false;
+    // A page's own collider stops touches from reaching what lies behind it; it is no button.
+    if (o.getComponent<engine::FocusGroup>())
         return false;
     const engine::Vec3 p = o.transform().position();
     engine::Collider* hit = world.pointQuery({p.x, p.y});

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ public:
     bool resting() const { return resting_ > 0; }
     // Fewer events (a sixth) while on: the player is busy with the fight.
     void setCalm(bool calm) { calm_ = calm; }
+    // Puts the controls down for this many frames.
+    void rest(int frames) { resting_ = std::max(resting_, frames); }
     // Names of the screen buttons tapped so far.
     const std::set<std::string>& buttonsTapped() const { return tapped_; }
 

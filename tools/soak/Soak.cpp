@@ -421,7 +421,9 @@ void printSoak(const SoakReport& r, std::FILE* out) {
 namespace {
 
 // The autopilot for stretches of play: it takes the fighter to the enemies, so the random
-// input sees fights and deaths too, not only the first steps of a level.
+// input sees fights too, not only the first steps of a level; now and then, in the thick of
+// a fight, the player puts the controls down for a while, so deaths and the revive panel
+// come as well.
 class Stretches : public engine::InputSource {
 public:
     Stretches(engine::Engine& engine, std::uint64_t seed, RandomInput& random)
@@ -431,16 +433,31 @@ public:
             on_ = !on_;
         const bool fighting = on_ && engine_.activeScene() == 1;
         input_.setCalm(fighting);
+        if (fighting && !input_.resting() && hurt() && random_.value() < 0.15f)
+            input_.rest(random_.range(20 * 60, 45 * 60));
         if (fighting && !input_.resting())
             pilot_.pump(input);
     }
 
 private:
+    // The player's life went down since the last look: an enemy is at it.
+    bool hurt() {
+        engine::SceneObject* perso = engine_.scene().find(names::Perso);
+        auto* life = perso ? perso->getComponent<game::UnitLife>() : nullptr;
+        const float now = life ? life->MaxHp : 0;
+        const bool down = life && life == lastLife_.get() && now < lastHp_;
+        lastLife_ = engine::Handle<game::UnitLife>(life);
+        lastHp_ = now;
+        return down;
+    }
+
     engine::Engine& engine_;
     app::Autopilot pilot_;
     engine::Random random_;
     RandomInput& input_;
     bool on_ = false;
+    engine::Handle<game::UnitLife> lastLife_;
+    float lastHp_ = 0;
 };
 
 // Where the player is: the scene, an ad over it, and the page of buttons that takes the
@@ -480,16 +497,18 @@ WanderReport runWander(const WanderSetup& setup) {
     std::uint64_t run = 0;
     while (total < setup.frames && report.error.empty()) {
         // The menu's Exit ends a game; the next one starts where a player would restart it.
-        Game game(settingsDir.path(), setup.contentDir, setup.seed + run, setup.draw);
+        // Each game of the run has its own seeds, apart from those of other --seed values.
+        const std::uint64_t seed = setup.seed * 1000003 + run;
+        Game game(settingsDir.path(), setup.contentDir, seed, setup.draw);
         if (!game.ok()) {
             report.error = game.error;
             break;
         }
         RandomInput::Mix mix;
         mix.rests = 0.03f; // now and then the fighter is left alone long enough to be beaten
-        RandomInput random(game.engine, (setup.seed + run) * 7919 + 1, mix);
+        RandomInput random(game.engine, seed * 7919 + 1, mix);
         game.input->addSource(random);
-        Stretches stretches(game.engine, setup.seed + run, random);
+        Stretches stretches(game.engine, seed, random);
         game.input->addSource(stretches);
         std::string screen;
         long enteredAt = 0;

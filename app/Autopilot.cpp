@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Names.h"
 #include "game/combat/ColideResetJump.h"
@@ -13,6 +14,10 @@
 #include "game/flow/NextLevelDoor.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/objects/disemblr.h"
+#include "game/weapons/arme.h"
+#include "game/weapons/bullet.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -32,6 +37,7 @@ struct Autopilot::View {
     Vec2 enemyAt;
     bool weapon = false;
     Vec2 weaponAt;
+    SceneObject* weaponObject = nullptr;
     bool goal = false; // with no enemy: the next trigger, or the open exit
     Vec2 goalAt;
     bool leaving = false; // the exit has closed over the player
@@ -66,7 +72,7 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     // Room for every fighter and hazard of a crowded level, so looking never allocates.
     seen_.reserve(64);
     hazards_.reserve(64);
-    seenBefore_.reserve(64);
+    floors_.reserve(64);
     zones_.reserve(64);
     traps_.reserve(16);
 }
@@ -112,10 +118,11 @@ bool Autopilot::look(View& v) const {
     for (SceneObject* o : seen_) {
         const Vec2 at = o->transform().position().xy();
         const float d2 = (at - v.me).sqrMagnitude();
-        if (d2 < best) {
+        if (d2 < best && o != givenUp_.get()) {
             best = d2;
             v.weapon = true;
             v.weaponAt = at;
+            v.weaponObject = o;
         }
     }
     // Where to go once no enemy is left: into an open exit, else on to the nearest trigger.
@@ -148,21 +155,22 @@ void Autopilot::press(engine::Input& input, const char* button) {
     ++presses_;
 }
 
-void Autopilot::seeHazards() {
-    // Reused lists: after the first frames a look allocates nothing.
-    seenBefore_.swap(hazards_);
-    hazards_.clear();
+void Autopilot::relist() {
     engine::Scene& scene = engine_.scene();
+    listedCount_ = scene.objectCount();
+    listedFor_ = scene.find(names::Perso);
+    auto listed = [&](const SceneObject& o) {
+        for (const Hazard& h : hazards_)
+            if (h.object.get() == &o)
+                return true;
+        return false;
+    };
     auto add = [&](SceneObject& o, bool deadly) {
+        if (listed(o))
+            return;
         Hazard h;
-        h.object = &o;
-        h.at = o.transform().position().xy();
-        h.was = h.at;
-        for (const Hazard& before : seenBefore_)
-            if (before.object == &o)
-                h.was = before.at;
-        const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
-        h.moving = (h.at - h.was).magnitude() / frame > policy_.hazardMoving;
+        h.object = o;
+        h.at = h.was = o.transform().position().xy();
         h.reach = reachOf(o);
         h.deadly = deadly;
         hazards_.push_back(h);
@@ -170,13 +178,163 @@ void Autopilot::seeHazards() {
     zones_.clear();
     scene.findObjectsOfType(zones_);
     for (game::ColideResetJump* z : zones_)
-        if (z->isActiveAndEnabled() && (z->InstantDeath || (z->Damage && z->DamageNum > 0)))
+        // Shots fly past faster than waiting could help.
+        if (z->isActiveAndEnabled() && (z->InstantDeath || (z->Damage && z->DamageNum > 0)) &&
+            !z->object().getComponent<game::bullet>())
             add(z->object(), z->InstantDeath);
     traps_.clear();
     scene.findObjectsOfType(traps_);
     for (game::disemblr* t : traps_)
         if (t->isActiveAndEnabled())
             add(t->object(), true);
+
+    seen_.clear();
+    scene.findAllWithTag(tags::Sol, seen_);
+    for (SceneObject* o : seen_) {
+        auto* box = o->getComponent<engine::BoxCollider>();
+        if (!box || box->isTrigger() || o->getComponent<game::arme>())
+            continue; // a dropped weapon lies on the ground, it is not ground
+        if (std::any_of(floors_.begin(), floors_.end(),
+                        [&](const Floor& f) { return f.object.get() == o; }))
+            continue;
+        const engine::Vec3 scale = o->transform().lossyScale();
+        const float turn = o->transform().rotation() * 0.01745329f;
+        const float hx = 0.5f * box->size().x * std::abs(scale.x);
+        const float hy = 0.5f * box->size().y * std::abs(scale.y);
+        Floor f;
+        f.object = *o;
+        // The box as drawn on screen, turned: its outline's half width and height.
+        f.half = {std::abs(std::cos(turn)) * hx + std::abs(std::sin(turn)) * hy,
+                  std::abs(std::sin(turn)) * hx + std::abs(std::cos(turn)) * hy};
+        f.x = f.wasX = o->transform().position().x;
+        f.y = f.wasY = o->transform().position().y;
+        floors_.push_back(f);
+    }
+}
+
+void Autopilot::seeScene() {
+    engine::Scene& scene = engine_.scene();
+    const SceneObject* perso = scene.find(names::Perso);
+    if (perso != listedFor_.get() || scene.objectCount() != listedCount_)
+        relist();
+    // What the screen shows: a hazard is minded once it has come into view.
+    engine::Camera* cam = engine::Camera::main(scene);
+    const bool view = cam != nullptr;
+    const engine::CameraView sight = view ? cam->view() : engine::CameraView{};
+    const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    for (Hazard& h : hazards_) {
+        const SceneObject* o = h.object.get();
+        if (!o)
+            continue;
+        h.was = h.at;
+        h.at = o->transform().position().xy();
+        h.moving = (h.at - h.was).magnitude() / frame > policy_.hazardMoving;
+        if (!h.seen && view && std::abs(h.at.x - sight.center.x) < sight.halfWidth + h.reach &&
+            std::abs(h.at.y - sight.center.y) < sight.halfHeight + h.reach)
+            h.seen = true;
+    }
+    std::erase_if(hazards_, [](const Hazard& h) {
+        const SceneObject* o = h.object.get();
+        return !o || !o->activeInHierarchy();
+    });
+    for (Floor& f : floors_) {
+        const SceneObject* o = f.object.get();
+        if (!o)
+            continue;
+        f.wasX = f.x;
+        f.wasY = f.y;
+        f.x = o->transform().position().x;
+        f.y = o->transform().position().y;
+        // Once seen gliding, a platform stays a platform through its pauses.
+        f.moving = f.moving || std::abs(f.x - f.wasX) + std::abs(f.y - f.wasY) > 1e-3f;
+        f.left = f.x - f.half.x;
+        f.right = f.x + f.half.x;
+        f.top = f.y + f.half.y;
+    }
+    std::erase_if(floors_, [](const Floor& f) {
+        const SceneObject* o = f.object.get();
+        return !o || !o->activeInHierarchy();
+    });
+}
+
+const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above) const {
+    const Floor* best = nullptr;
+    for (const Floor& f : floors_)
+        if (x >= f.left - 0.05f && x <= f.right + 0.05f && f.top >= top - below &&
+            f.top <= top + above && (!best || f.top > best->top))
+            best = &f;
+    return best;
+}
+
+bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
+    const Policy& p = policy_;
+    // The floor under the feet: the highest top at most a body's height below the torso.
+    const Floor* under = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    if (!under || v.down)
+        return false;
+    const float feet = under->top;
+    const float edge = dir > 0 ? under->right : under->left;
+    const bool riding = under->moving;
+    if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp))
+        return false; // the floor goes on
+    if (riding && (edge - v.me.x) * dir > p.edgeLook)
+        return false; // room to walk on the platform
+    const Floor* board = nullptr;
+    const Floor* coming = nullptr;
+    const Floor* beyond = nullptr;
+    float beyondGap = 1e30f;
+    const float a = std::min(edge, edge + dir * p.boardGap);
+    const float b = std::max(edge, edge + dir * p.boardGap);
+    for (const Floor& f : floors_) {
+        if (&f == under || f.top < feet - p.stepDown || f.top > feet + p.stepUp)
+            continue;
+        const float nearSide = dir > 0 ? f.left : f.right;
+        const float gap = (nearSide - edge) * dir;
+        if (f.moving && std::abs(f.top - feet) < 0.6f) {
+            if (f.right >= a && f.left <= b)
+                board = &f;
+            else if (gap > -2 && gap < p.platformWait)
+                coming = &f;
+        } else if (!f.moving && gap > -0.1f && gap < beyondGap) {
+            beyondGap = gap;
+            beyond = &f;
+        }
+    }
+    if (riding) {
+        if (beyond && beyondGap < p.boardGap)
+            return false; // alongside the far side: step off
+        // Ride it out near the middle, where a turn does not throw the fighter off.
+        const float mid = 0.5f * (under->left + under->right) - v.me.x;
+        stick_ = std::abs(mid) > 0.6f ? Vec2{mid > 0 ? 0.6f : -0.6f, 0} : Vec2{};
+        still_ = 0;
+        return true;
+    }
+    if (board)
+        return false; // the platform is alongside: step on
+    if (coming) {
+        // Wait for it a step back from the edge.
+        stick_ = (edge - v.me.x) * dir < 0.5f ? Vec2{-0.5f * dir, 0} : Vec2{};
+        still_ = 0;
+        return true;
+    }
+    if (beyond && beyondGap < p.hopGap) {
+        // A gap to clear: the kick aimed up and forward throws the body across.
+        if (v.kickLit && v.mana > 1) {
+            stick_ = Vec2{0.6f * dir, 0.8f};
+            press(input, names::Kick);
+        } else {
+            stick_ = {};
+        }
+        still_ = 0;
+        return true;
+    }
+    return false; // a drop, or nothing in view to cross by: walk on
+}
+
+void Autopilot::walk(const View& v, float dir, engine::Input& input) {
+    if (mindGround(v, dir, input) || mindHazards(v, dir, input))
+        return;
+    stick_ = Vec2{dir, 0};
 }
 
 bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
@@ -184,6 +342,8 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
     const Hazard* wait = nullptr;
     const Hazard* hop = nullptr;
     for (const Hazard& h : hazards_) {
+        if (!h.seen)
+            continue;
         const float ahead = (h.at.x - v.me.x) * dir - h.reach;
         const float dy = h.at.y - v.me.y;
         if (std::abs(dy) > p.hazardBand + h.reach)
@@ -223,7 +383,7 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
 void Autopilot::pump(engine::Input& input) {
     ++sinceTake_;
     ++sinceShot_;
-    seeHazards();
+    seeScene();
     View v;
     if (!look(v)) {
         stick_ = {};
@@ -257,12 +417,33 @@ void Autopilot::act(const View& v, engine::Input& input) {
         press(input, names::Hit);
         sinceTake_ = 0;
     }
+    const Vec2 d = v.enemyAt - v.me;
+    const float dist = v.enemy ? d.magnitude() : 1e30f;
+    // Empty-handed with no enemy close: fetch a weapon lying on the floor near by. One it
+    // cannot get to (out of reach behind something) is given up after a while.
+    const float lying = v.weaponAt.y - (v.me.y - p.torsoHeight);
+    if (!v.holds && v.weapon && std::abs(v.weaponAt.x - v.me.x) < p.fetchReach &&
+        std::abs(lying) < p.fetchBand && dist > p.keepAway) {
+        if (fetching_.get() != v.weaponObject) {
+            fetching_ = v.weaponObject;
+            fetched_ = 0;
+        }
+        if (++fetched_ > p.fetchPatience) {
+            givenUp_ = v.weaponObject;
+        } else {
+            aimHeld_ = 0;
+            const float dx = v.weaponAt.x - v.me.x;
+            if (std::abs(dx) > 0.3f)
+                walk(v, dx > 0 ? 1.0f : -1.0f, input);
+            else
+                stick_ = {};
+            return;
+        }
+    }
     if (!v.enemy) {
         walkToGoal(v, input);
         return;
     }
-    const Vec2 d = v.enemyAt - v.me;
-    const float dist = d.magnitude();
     const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
@@ -303,8 +484,10 @@ void Autopilot::act(const View& v, engine::Input& input) {
         stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
         return;
     }
-    if (dist > p.kickReach + 1 && mindHazards(v, toward(v.enemyAt).x, input))
+    if (dist > p.kickReach + 1) {
+        walk(v, toward(v.enemyAt).x, input);
         return;
+    }
     stick_ = toward(v.enemyAt);
 }
 
@@ -321,7 +504,7 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     } else {
         ++still_;
     }
-    if (mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
+    if (mindGround(v, dx > 0 ? 1.0f : -1.0f, input) || mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
         return;
     // Caught on a step or lying: a kick down and forward throws the body on.
     if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {

@@ -35,6 +35,7 @@ struct Autopilot::View {
     bool down = false;    // the fighter lies on the ground
     bool enemy = false;
     Vec2 enemyAt;
+    bool enemyBig = false;
     bool weapon = false;
     Vec2 weaponAt;
     SceneObject* weaponObject = nullptr;
@@ -73,6 +74,7 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     seen_.reserve(64);
     hazards_.reserve(64);
     floors_.reserve(64);
+    aids_.reserve(16);
     zones_.reserve(64);
     traps_.reserve(16);
 }
@@ -110,6 +112,8 @@ bool Autopilot::look(View& v) const {
             best = d2;
             v.enemy = true;
             v.enemyAt = at;
+            // A giant shows as a stickman drawn larger than the others.
+            v.enemyBig = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
         }
     }
     best = 1e30f;
@@ -158,6 +162,7 @@ void Autopilot::press(engine::Input& input, const char* button) {
 void Autopilot::relist() {
     engine::Scene& scene = engine_.scene();
     listedCount_ = scene.objectCount();
+    sinceListed_ = 0;
     listedFor_ = scene.find(names::Perso);
     auto listed = [&](const SceneObject& o) {
         for (const Hazard& h : hazards_)
@@ -177,11 +182,18 @@ void Autopilot::relist() {
     };
     zones_.clear();
     scene.findObjectsOfType(zones_);
-    for (game::ColideResetJump* z : zones_)
+    for (game::ColideResetJump* z : zones_) {
+        if (!z->isActiveAndEnabled())
+            continue;
         // Shots fly past faster than waiting could help.
-        if (z->isActiveAndEnabled() && (z->InstantDeath || (z->Damage && z->DamageNum > 0)) &&
+        if ((z->InstantDeath || (z->Damage && z->DamageNum > 0)) &&
             !z->object().getComponent<game::bullet>())
             add(z->object(), z->InstantDeath);
+        else if (z->Heal && z->HealNum > 0 &&
+                 std::none_of(aids_.begin(), aids_.end(),
+                              [&](const Aid& a) { return a.object.get() == &z->object(); }))
+            aids_.push_back(Aid{z->object(), z->object().transform().position().xy(), false});
+    }
     traps_.clear();
     scene.findObjectsOfType(traps_);
     for (game::disemblr* t : traps_)
@@ -197,17 +209,12 @@ void Autopilot::relist() {
         if (std::any_of(floors_.begin(), floors_.end(),
                         [&](const Floor& f) { return f.object.get() == o; }))
             continue;
-        const engine::Vec3 scale = o->transform().lossyScale();
-        const float turn = o->transform().rotation() * 0.01745329f;
-        const float hx = 0.5f * box->size().x * std::abs(scale.x);
-        const float hy = 0.5f * box->size().y * std::abs(scale.y);
         Floor f;
         f.object = *o;
-        // The box as drawn on screen, turned: its outline's half width and height.
-        f.half = {std::abs(std::cos(turn)) * hx + std::abs(std::sin(turn)) * hy,
-                  std::abs(std::sin(turn)) * hx + std::abs(std::cos(turn)) * hy};
+        f.box = box;
         f.x = f.wasX = o->transform().position().x;
         f.y = f.wasY = o->transform().position().y;
+        f.turn = o->transform().rotation();
         floors_.push_back(f);
     }
 }
@@ -215,7 +222,10 @@ void Autopilot::relist() {
 void Autopilot::seeScene() {
     engine::Scene& scene = engine_.scene();
     const SceneObject* perso = scene.find(names::Perso);
-    if (perso != listedFor_.get() || scene.objectCount() != listedCount_)
+    // Objects switched on without coming into being (a crumbling bridge, a trap) are caught by
+    // looking again once a second.
+    if (perso != listedFor_.get() || scene.objectCount() != listedCount_ ||
+        ++sinceListed_ >= kRelistFrames)
         relist();
     // What the screen shows: a hazard is minded once it has come into view.
     engine::Camera* cam = engine::Camera::main(scene);
@@ -233,27 +243,57 @@ void Autopilot::seeScene() {
             std::abs(h.at.y - sight.center.y) < sight.halfHeight + h.reach)
             h.seen = true;
     }
+    for (Aid& a : aids_) {
+        const SceneObject* o = a.object.get();
+        if (!o)
+            continue;
+        a.at = o->transform().position().xy();
+        if (!a.seen && view && std::abs(a.at.x - sight.center.x) < sight.halfWidth &&
+            std::abs(a.at.y - sight.center.y) < sight.halfHeight)
+            a.seen = true;
+    }
+    std::erase_if(aids_, [](const Aid& a) {
+        const SceneObject* o = a.object.get();
+        return !o || !o->activeInHierarchy();
+    });
     std::erase_if(hazards_, [](const Hazard& h) {
         const SceneObject* o = h.object.get();
         return !o || !o->activeInHierarchy();
     });
     for (Floor& f : floors_) {
         const SceneObject* o = f.object.get();
-        if (!o)
+        const engine::BoxCollider* box = f.box.get();
+        if (!o || !box)
             continue;
+        // The box as drawn now (a crumbling block shrinks), turned: its outline's half size.
+        const engine::Vec3 scale = o->transform().lossyScale();
+        const float rad = o->transform().rotation() * 0.01745329f;
+        const float hx = 0.5f * box->size().x * std::abs(scale.x);
+        const float hy = 0.5f * box->size().y * std::abs(scale.y);
+        const float c = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+        f.half = {c * hx + sn * hy, sn * hx + c * hy};
         f.wasX = f.x;
         f.wasY = f.y;
         f.x = o->transform().position().x;
         f.y = o->transform().position().y;
-        // Once seen gliding, a platform stays a platform through its pauses.
-        f.moving = f.moving || std::abs(f.x - f.wasX) + std::abs(f.y - f.wasY) > 1e-3f;
+        // A platform glides without turning and stays a platform through its pauses; a crate
+        // that is knocked about turns, and one that lies still for long is only a crate.
+        const float turn = o->transform().rotation();
+        f.tumbles = f.tumbles || std::abs(turn - f.turn) > 0.5f;
+        f.turn = turn;
+        if (std::abs(f.x - f.wasX) + std::abs(f.y - f.wasY) > 1e-3f) {
+            f.still = 0;
+            f.moving = !f.tumbles;
+        } else if (++f.still > policy_.platformPause) {
+            f.moving = false;
+        }
         f.left = f.x - f.half.x;
         f.right = f.x + f.half.x;
         f.top = f.y + f.half.y;
     }
     std::erase_if(floors_, [](const Floor& f) {
         const SceneObject* o = f.object.get();
-        return !o || !o->activeInHierarchy();
+        return !o || !o->activeInHierarchy() || !f.box;
     });
 }
 
@@ -270,13 +310,17 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const Policy& p = policy_;
     // The floor under the feet: the highest top at most a body's height below the torso.
     const Floor* under = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
-    if (!under || v.down)
+    if (!under || v.down || groundWaited_ > p.groundPatience) {
+        groundWaited_ = under && !v.down ? groundWaited_ - 1 : 0; // walk on for a while
         return false;
+    }
     const float feet = under->top;
     const float edge = dir > 0 ? under->right : under->left;
     const bool riding = under->moving;
-    if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp))
+    if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp)) {
+        groundWaited_ = 0;
         return false; // the floor goes on
+    }
     if (riding && (edge - v.me.x) * dir > p.edgeLook)
         return false; // room to walk on the platform
     const Floor* board = nullptr;
@@ -307,6 +351,8 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
         const float mid = 0.5f * (under->left + under->right) - v.me.x;
         stick_ = std::abs(mid) > 0.6f ? Vec2{mid > 0 ? 0.6f : -0.6f, 0} : Vec2{};
         still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience; // given up: walk on for as long
         return true;
     }
     if (board)
@@ -315,6 +361,8 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
         // Wait for it a step back from the edge.
         stick_ = (edge - v.me.x) * dir < 0.5f ? Vec2{-0.5f * dir, 0} : Vec2{};
         still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience;
         return true;
     }
     if (beyond && beyondGap < p.hopGap) {
@@ -326,6 +374,8 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
             stick_ = {};
         }
         still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience;
         return true;
     }
     return false; // a drop, or nothing in view to cross by: walk on
@@ -419,6 +469,22 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = v.enemy ? d.magnitude() : 1e30f;
+    // Hurt, with no enemy close: go for a first-aid box in sight on the floor near by.
+    if (v.life < p.healBelow && dist > p.healClear) {
+        const Aid* aid = nullptr;
+        for (const Aid& a : aids_) {
+            const float dx = a.at.x - v.me.x;
+            if (a.seen && std::abs(dx) < p.healReach &&
+                std::abs(a.at.y - (v.me.y - p.torsoHeight)) < p.fetchBand + 1 &&
+                (!aid || std::abs(dx) < std::abs(aid->at.x - v.me.x)))
+                aid = &a;
+        }
+        if (aid) {
+            aimHeld_ = 0;
+            walk(v, aid->at.x > v.me.x ? 1.0f : -1.0f, input);
+            return;
+        }
+    }
     // Empty-handed with no enemy close: fetch a weapon lying on the floor near by. One it
     // cannot get to (out of reach behind something) is given up after a while.
     const float lying = v.weaponAt.y - (v.me.y - p.torsoHeight);
@@ -470,6 +536,11 @@ void Autopilot::act(const View& v, engine::Input& input) {
         stick_ = Vec2{d.x, d.y + 0.5f}.normalized();
         press(input, names::Hit);
         sinceTake_ = 0;
+        return;
+    }
+    // A giant's kick throws a fighter across the hall: with a firearm, keep out of its reach.
+    if (v.firearm && v.enemyBig && dist < p.bigAway && !stuck) {
+        walk(v, -toward(v.enemyAt).x, input);
         return;
     }
     if (v.firearm && dist > p.shootMin && dist < p.shootMax) {

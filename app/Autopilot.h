@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace engine {
+class BoxCollider;
 class Engine;
 class SceneObject;
 } // namespace engine
@@ -73,6 +74,13 @@ public:
         float hopGap = 3.2f;       // a gap this wide (to ground at the same height) is hopped
         float boardGap = 1.0f;     // a platform's near edge this close to ours: step on
         float platformWait = 16;   // a platform this far along the pit is waited for
+        int platformPause = 150;   // frames a platform may stand still (the shuttle's pause)
+        int groundPatience = 900;  // frames of waiting or riding before walking on anyway
+        float bigScale = 1.25f;    // an enemy drawn this much larger than life is a giant ...
+        float bigAway = 4;         // ... kept this far off while a firearm is in hand
+        float healBelow = 60;      // with less life, go for a first-aid box in sight ...
+        float healReach = 16;      // ... this far along the floor
+        float healClear = 4;       // ... unless an enemy is this close
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -131,21 +139,34 @@ private:
     // A stretch of ground drawn as a box: its span, its top, and whether it moves (a platform).
     struct Floor {
         engine::Handle<engine::SceneObject> object;
-        engine::Vec2 half; // half the box, scaled
+        engine::Handle<engine::BoxCollider> box;
+        engine::Vec2 half; // half the box's outline as drawn: scaled and turned
         float left = 0, right = 0, top = 0;
-        float x = 0, wasX = 0, y = 0, wasY = 0;
-        bool moving = false;
+        float x = 0, wasX = 0, y = 0, wasY = 0, turn = 0;
+        bool moving = false;  // seen gliding lately: a platform
+        bool tumbles = false; // seen turning: a loose prop, never a platform
+        int still = 0;        // frames since it last moved
     };
     std::vector<Hazard> hazards_;
     std::vector<Floor> floors_;
+    // First-aid boxes seen on screen, where they lie.
+    struct Aid {
+        engine::Handle<engine::SceneObject> object;
+        engine::Vec2 at;
+        bool seen = false;
+    };
+    std::vector<Aid> aids_;
     std::vector<game::ColideResetJump*> zones_;
     std::vector<game::disemblr*> traps_;
     std::size_t listedCount_ = 0;                   // the scene's object count when last listed
     engine::Handle<engine::SceneObject> listedFor_; // the player object it was listed for
-    int waited_ = 0;                                // frames spent waiting for a hazard
-    engine::Handle<engine::SceneObject> fetching_;  // the weapon being fetched
-    int fetched_ = 0;                               // frames spent on it
-    engine::Handle<engine::SceneObject> givenUp_;   // a weapon it could not reach
+    int sinceListed_ = 0;                           // frames since the last listing
+    static constexpr int kRelistFrames = 60;
+    int waited_ = 0;       // frames spent waiting for a hazard
+    int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
+    engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
+    int fetched_ = 0;                              // frames spent on it
+    engine::Handle<engine::SceneObject> givenUp_;  // a weapon it could not reach
 };
 
 } // namespace app

@@ -489,7 +489,7 @@ void Autopilot::act(const View& v, engine::Input& input) {
     // cannot get to (out of reach behind something) is given up after a while.
     const float lying = v.weaponAt.y - (v.me.y - p.torsoHeight);
     if (!v.holds && v.weapon && std::abs(v.weaponAt.x - v.me.x) < p.fetchReach &&
-        std::abs(lying) < p.fetchBand && dist > p.keepAway) {
+        std::abs(lying) < p.fetchBand && dist > p.fetchClear) {
         if (fetching_.get() != v.weaponObject) {
             fetching_ = v.weaponObject;
             fetched_ = 0;

@@ -65,6 +65,7 @@ public:
         float hopFrom = 3.2f;      // a still deadly hazard this far ahead: hop it
         float hopStop = 1.8f;      // ... without the kick ready, wait this far from it
         float fetchReach = 12;     // without a weapon, fetch one this far along the floor
+        float fetchClear = 14;     // ... while no enemy is nearer than this
         float fetchBand = 1.2f;    // ... lying no higher or lower than this above the feet
         float torsoHeight = 1.3f;  // the torso stands this high above the feet
         int fetchPatience = 420;   // frames spent fetching one weapon before giving it up

@@ -47,20 +47,24 @@ std::string KeyHints::steerLabel(engine::InputDevice device) {
     return {};
 }
 
-const char* KeyHints::reasonText(KickRefusal why) {
+const std::string& KeyHints::reasonText(KickRefusal why) {
+    // Made once, so that drawing them allocates nothing.
+    static const std::string none, direction = "HOLD A DIRECTION TO KICK",
+                                   upward = "KICK UPWARD FROM THE GROUND",
+                                   cooldown = "KICK COOLING DOWN", mana = "NOT ENOUGH MANA";
     switch (why) {
     case KickRefusal::NoDirection:
-        return "HOLD A DIRECTION TO KICK";
+        return direction;
     case KickRefusal::UpwardWithoutFooting:
-        return "KICK UPWARD FROM THE GROUND";
+        return upward;
     case KickRefusal::Cooldown:
-        return "KICK COOLING DOWN";
+        return cooldown;
     case KickRefusal::NoMana:
-        return "NOT ENOUGH MANA";
+        return mana;
     case KickRefusal::None:
         break;
     }
-    return nullptr;
+    return none;
 }
 
 bool KeyHints::onHintLevel() const {
@@ -68,8 +72,16 @@ bool KeyHints::onHintLevel() const {
     return carrier && carrier->Level >= 1 && carrier->Level <= lastLevel;
 }
 
-const char* KeyHints::refusalShown() const {
-    return refusalLeft_ > 0 && onHintLevel() ? reasonText(shownRefusal_) : nullptr;
+const std::string& KeyHints::refusalShown() const {
+    return reasonText(refusalLeft_ > 0 && onHintLevel() ? shownRefusal_ : KickRefusal::None);
+}
+
+void KeyHints::refreshLabels(engine::InputDevice device) {
+    labelsFor_ = device;
+    const char* buttons[] = {names::Hit, names::Kick, names::Shoot};
+    for (int i = 0; i < 3; ++i)
+        labels_[i] = label(buttons[i], device);
+    steer_ = steerLabel(device);
 }
 
 void KeyHints::onStart() {
@@ -81,6 +93,9 @@ void KeyHints::onStart() {
 }
 
 void KeyHints::onFrame() {
+    if (const engine::Input* input = engine::Input::of(engine()))
+        if (input->lastDevice() != labelsFor_)
+            refreshLabels(input->lastDevice());
     // Real time: a reason read during slow motion or a pause stays as long.
     refusalLeft_ = std::max(refusalLeft_ - time().unscaledDeltaTime, 0.0f);
     const PlayerDirection* pd = player.get();
@@ -143,13 +158,12 @@ void KeyHints::render(engine::DrawContext& dc) {
     const engine::CameraView& view = dc.view();
     const float shortSide = static_cast<float>(std::min(view.pixelWidth, view.pixelHeight));
     const int px = std::max(static_cast<int>(std::lround(textSize * shortSide)), 8);
-    const engine::Input* input = engine::Input::of(engine());
-    const engine::InputDevice device = input ? input->lastDevice() : engine::InputDevice::None;
     const engine::Color keyColour{1, 0.86f, 0.35f, 1};
 
-    for (const char* name : {names::Hit, names::Kick, names::Shoot}) {
-        const std::string key = label(name, device);
-        const engine::SceneObject* button = key.empty() ? nullptr : scene().find(name);
+    const char* buttons[] = {names::Hit, names::Kick, names::Shoot};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& key = labels_[i];
+        const engine::SceneObject* button = key.empty() ? nullptr : scene().find(buttons[i]);
         engine::Vec2 c;
         float r;
         if (!button || !buttonOnScreen(*button, *cam, c, r))
@@ -159,15 +173,15 @@ void KeyHints::render(engine::DrawContext& dc) {
         caption(dc, key, px, {c.x - d, c.y + d}, 0.5f, keyColour);
     }
 
-    if (const std::string steer = steerLabel(device); !steer.empty())
+    if (!steer_.empty())
         if (const auto* stick = scene().findObjectOfType<engine::Joystick>();
             stick && stick->visible) {
             const engine::Vec2 c = stick->center();
             const float r = stick->radius * static_cast<float>(view.pixelHeight);
-            caption(dc, steer, px * 4 / 5, {c.x, c.y - r - px}, 0.5f, keyColour);
+            caption(dc, steer_, px * 4 / 5, {c.x, c.y - r - px}, 0.5f, keyColour);
         }
 
-    if (const char* why = refusalShown())
+    if (const std::string& why = refusalShown(); !why.empty())
         if (const engine::SceneObject* kick = scene().find(names::Kick)) {
             engine::Vec2 c;
             float r;

@@ -31,14 +31,21 @@ public:
     // before any device was used, or for a button nothing is bound to.
     static std::string label(std::string_view button, engine::InputDevice device);
     static std::string steerLabel(engine::InputDevice device);
-    static const char* reasonText(KickRefusal why);
+    static const std::string& reasonText(KickRefusal why); // empty for None
 
     // Hints are shown on this level.
     bool onHintLevel() const;
-    // The refusal's reason shown now, or null.
-    const char* refusalShown() const;
+    // The refusal's reason shown now, or empty.
+    const std::string& refusalShown() const;
+
+    // The labels for the device used last, made again only when it changes.
+    const std::string& labelShown(int button) const { return labels_[button]; }
 
 private:
+    void refreshLabels(engine::InputDevice device);
+
+    engine::InputDevice labelsFor_ = engine::InputDevice::None;
+    std::string labels_[3], steer_; // "Hit", "Kick", "Shoot"
     int seenRefusals_ = 0;
     KickRefusal shownRefusal_ = KickRefusal::None;
     float refusalLeft_ = 0;

@@ -70,8 +70,8 @@ TEST(KnockoutReplay, LeavesTheGameAsARunWithoutIt) {
 
     ASSERT_TRUE(seenReplay);
     EXPECT_FALSE(with.replay->replaying());
-    // Four seconds at 0.4 and the pause on the last pose, at 50 frames a second.
-    EXPECT_GE(with.heldFrames(), 4 / 0.4 * 50);
+    // Four seconds at half speed and the pause on the last pose, at 50 frames a second.
+    EXPECT_GE(with.heldFrames(), 4 / with.replay->speed * 50);
     EXPECT_EQ(without.heldFrames(), 0);
     EXPECT_LT(with.enemy->MaxHp, 0);
     ASSERT_EQ(with.bodies.size(), without.bodies.size());

@@ -12,6 +12,7 @@
 #include "game/flow/GameSettings.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
+#include "game/ui/MenuInGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,15 @@ void KnockoutReplay::heldFrame(float realDt) {
     }
     lastDt_ = realDt;
     realClock_ += realDt;
+    engine::Input* input = engine::Input::of(engine());
+    if (input && !input->focused()) {
+        // The window went away: the pause it asks for would be taken for a skip and
+        // swallowed, so the replay ends and asks for it again in the game's next frame.
+        skip();
+        if (time().timeScale > 0 && scene().find(MenuInGame::kPause))
+            input->press(MenuInGame::kPause);
+        return;
+    }
     const bool asked = skipAsked();
     if (asked && realClock_ >= skipAfter) {
         skip();

@@ -138,6 +138,27 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(KnockoutReplay, TheWindowGoingAwayEndsItAndStillPausesTheGame) {
+    ReplayRun r(true);
+    r.sb.scene().createObject("Pause"); // the play screen's pause button
+    std::vector<std::int64_t> pauses;   // frames that pressed "Pause"
+    r.sb.input->setRecorder([&](const FrameInput& f) {
+        for (const std::string& p : f.presses)
+            if (p == "Pause")
+                pauses.push_back(f.frame);
+    });
+    int lastHeld = -1;
+    r.run(kGameFrames, [&](int held) {
+        lastHeld = held;
+        if (held == 40)
+            r.sb.input->setFocused(false);
+    });
+    EXPECT_EQ(lastHeld, 40);
+    // The lost focus's press ended the replay; the replay pressed it again for the game.
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(pauses[1], pauses[0] + 1);
+}
+
 TEST(KnockoutReplay, ThePlayersDeathIsReplayedToo) {
     ReplayRun r(true);
     r.knockOutStep = -1;

@@ -49,11 +49,7 @@ void KnockoutReplay::onStart() {
     // One sample per step, and one more, so that the oldest and the newest lie exactly
     // `seconds` apart.
     const float dt = time().fixedDeltaTime > 0 ? time().fixedDeltaTime : 0.02f;
-    const int samples = static_cast<int>(std::lround(seconds / dt)) + 1;
-    ring_.reset(samples, bodyRoom);
-    bodies_.reserve(static_cast<std::size_t>(bodyRoom));
-    saved_.reserve(static_cast<std::size_t>(bodyRoom));
-    bodyScratch_.reserve(static_cast<std::size_t>(bodyRoom));
+    recorder_.reset(static_cast<int>(std::lround(seconds / dt)) + 1, bodyRoom);
     lifeScratch_.reserve(64);
     lastEnemies_ = WorldVar::Ennemy;
 }
@@ -68,55 +64,13 @@ void KnockoutReplay::onDestroyed() {
 }
 
 float KnockoutReplay::span() const {
-    return static_cast<float>(std::max(ring_.size() - 1, 0)) * time().fixedDeltaTime;
-}
-
-int KnockoutReplay::trackOf(const engine::RigidBody& body) const {
-    for (const Tracked& t : bodies_)
-        if (t.body.get() == &body)
-            return t.track;
-    return -1;
+    return static_cast<float>(std::max(ring().size() - 1, 0)) * time().fixedDeltaTime;
 }
 
 void KnockoutReplay::onPhysicsStep() {
-    record();
+    const auto* world = engine().subsystem<engine::PhysicsWorld>();
+    recorder_.record(scene(), world ? world->bodyCount() : 0);
     watch();
-}
-
-void KnockoutReplay::rescan() {
-    bodyScratch_.clear();
-    scene().findObjectsOfType(bodyScratch_, true);
-    for (engine::RigidBody* rb : bodyScratch_)
-        if (trackOf(*rb) < 0)
-            bodies_.push_back({rb, ring_.addTrack()});
-    bodyScratch_.clear();
-    if (saved_.size() < bodies_.size())
-        saved_.resize(bodies_.size());
-}
-
-void KnockoutReplay::record() {
-    // The body list is looked at again only when bodies came or went.
-    auto* world = engine().subsystem<engine::PhysicsWorld>();
-    const int count = world ? world->bodyCount() : 0;
-    if (count != seenBodies_ || lostBody_) {
-        seenBodies_ = count;
-        lostBody_ = false;
-        rescan();
-    }
-    ring_.beginSample();
-    for (std::size_t i = 0; i < bodies_.size();) {
-        engine::RigidBody* rb = bodies_[i].body.get();
-        if (!rb) {
-            ring_.dropTrack(bodies_[i].track);
-            bodies_[i] = bodies_.back();
-            bodies_.pop_back();
-            lostBody_ = true;
-            continue;
-        }
-        const engine::Transform& t = rb->object().transform();
-        ring_.write(bodies_[i].track, {t.localPosition(), t.localRotation()});
-        ++i;
-    }
 }
 
 void KnockoutReplay::watch() {
@@ -199,7 +153,7 @@ int KnockoutReplay::centreTrack(const UnitLife* fighter) const {
 
 bool KnockoutReplay::play(const UnitLife* downed, const UnitLife* other) {
     countdown_ = 0;
-    if (replaying_ || !enabled(engine()) || ring_.size() < 2)
+    if (replaying_ || !enabled(engine()) || ring().size() < 2)
         return false;
     subjectTrack_ = centreTrack(downed);
     otherTrack_ = centreTrack(other);
@@ -277,17 +231,14 @@ void KnockoutReplay::frame(engine::Vec2& centre, float& size) const {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool any = false;
     for (int track : {subjectTrack_, otherTrack_}) {
-        if (track < 0)
+        const engine::RigidBody* rb = track >= 0 ? recorder_.bodyOf(track) : nullptr;
+        if (!rb)
             continue;
-        for (const Tracked& t : bodies_) {
-            if (t.track != track || !t.body)
-                continue;
-            const engine::Vec2 p = t.body->object().transform().position().xy();
-            if (!any)
-                minX = maxX = p.x, minY = maxY = p.y, any = true;
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        }
+        const engine::Vec2 p = rb->object().transform().position().xy();
+        if (!any)
+            minX = maxX = p.x, minY = maxY = p.y, any = true;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
     if (!any)
         return; // neither fighter is recorded: the view stays as it is
@@ -306,16 +257,7 @@ void KnockoutReplay::beforeDraw() {
         return;
     // Ages count back from the newest sample; the replay runs from the oldest.
     const float dt = time().fixedDeltaTime > 0 ? time().fixedDeltaTime : 0.02f;
-    const float age = static_cast<float>(ring_.size() - 1) - playClock_ / dt;
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        engine::RigidBody* rb = bodies_[i].body.get();
-        if (!rb)
-            continue;
-        engine::Transform& t = rb->object().transform();
-        saved_[i] = {t.localPosition(), t.localRotation()};
-        const RecordedPose p = ring_.sample(bodies_[i].track, age);
-        t.setLocalPoseUnseen(p.position, p.rotation);
-    }
+    recorder_.show(static_cast<float>(ring().size() - 1) - playClock_ / dt);
 
     engine::Camera* cam = engine::Camera::main(scene());
     camObject_ = cam ? &cam->object() : nullptr;
@@ -354,9 +296,7 @@ bool KnockoutReplay::draws(const engine::Renderable& item) const {
 void KnockoutReplay::afterDraw() {
     if (!drawing_)
         return;
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (engine::RigidBody* rb = bodies_[i].body.get())
-            rb->object().transform().setLocalPoseUnseen(saved_[i].position, saved_[i].rotation);
+    recorder_.restore();
     if (engine::Camera* cam = camObject_ ? camObject_->getComponent<engine::Camera>() : nullptr) {
         camObject_->transform().setLocalPoseUnseen(savedCam_.position, savedCam_.rotation);
         cam->orthographicSize = savedCamSize_;

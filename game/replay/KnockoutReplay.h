@@ -11,7 +11,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderable.h"
-#include "game/replay/PoseRing.h"
+#include "game/replay/BodyRecorder.h"
 
 #include <vector>
 
@@ -54,25 +54,18 @@ public:
     // A knock-out was seen and the replay will start after the delay.
     bool armed() const { return countdown_ > 0; }
 
-    const PoseRing& ring() const { return ring_; }
+    const PoseRing& ring() const { return recorder_.ring(); }
     // The ring's track of a body, -1 when it is not recorded.
-    int trackOf(const engine::RigidBody& body) const;
+    int trackOf(const engine::RigidBody& body) const { return recorder_.trackOf(body); }
     // Seconds of game time from the oldest pose held to the newest.
     float span() const;
 
 private:
-    struct Tracked {
-        engine::Handle<engine::RigidBody> body;
-        int track = -1;
-    };
-
     void heldFrame(float realDt) override;
     void beforeDraw() override;
     bool draws(const engine::Renderable& item) const override;
     void afterDraw() override;
 
-    void record();
-    void rescan();
     void watch();
     void arm(const UnitLife* downed, const UnitLife* other);
     const UnitLife* lastDownedEnemy();
@@ -81,13 +74,8 @@ private:
     bool skipAsked();
     void frame(engine::Vec2& centre, float& size) const;
 
-    PoseRing ring_;
-    std::vector<Tracked> bodies_;
-    std::vector<RecordedPose> saved_; // the real poses while a drawing shows recorded ones
-    std::vector<engine::RigidBody*> bodyScratch_;
+    BodyRecorder recorder_;
     std::vector<UnitLife*> lifeScratch_;
-    int seenBodies_ = -1;
-    bool lostBody_ = false;
 
     engine::Handle<UnitLife> player_;
     bool playerDown_ = false;

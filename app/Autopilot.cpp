@@ -431,6 +431,10 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
 }
 
 void Autopilot::pump(engine::Input& input) {
+    // A held frame (the knock-out replay) is watched to its end: the game stands still, and
+    // the pilot's own counters must not run on without it.
+    if (engine_.hold())
+        return;
     ++sinceTake_;
     ++sinceShot_;
     seeScene();

@@ -166,7 +166,8 @@ Result play(const Setup& setup) {
             result.trace.emplace_back(line);
         }
         if (life && life->MaxHp < 0) {
-            if (++dead >= kDeadFrames) {
+            // Frames of the game: the knock-out replay's held frames do not count.
+            if (!engine.hold() && ++dead >= kDeadFrames) {
                 dead = 0;
                 if (++result.deaths > setup.maxDeaths)
                     break;

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     app::Session session(engine, options);
     if (!session.ready())
         return session.status();
+    session.setSceneShowsFrameRate([] { return game::frameps::onScreen(); });
     std::unique_ptr<engine::ContentLibrary> content;
     app::installLevelStarter(options, content);
     std::unique_ptr<engine::Subsystem> preview;

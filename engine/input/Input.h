@@ -17,6 +17,7 @@ namespace engine {
 
 class Input;
 class Joystick;
+class KeyBindings;
 
 // Everything one frame received, in the order it arrived: what a recording stores.
 struct FrameInput {
@@ -77,6 +78,11 @@ public:
     void setFocused(bool focused);
     bool focused() const { return focused_; }
 
+    // The player's keyboard and gamepad bindings, owned by whoever stores them; null for
+    // the default keys.
+    void setBindings(KeyBindings* bindings) { bindings_ = bindings; }
+    KeyBindings* bindings() const { return bindings_; }
+
     void addSource(InputSource& s);
     void removeSource(InputSource& s);
     // Called at the start of each frame with what it received (after the sources pumped).
@@ -132,6 +138,7 @@ private:
     int nextPressId_ = 0;
     bool focused_ = true;
     FocusNavigator navigator_;
+    KeyBindings* bindings_ = nullptr;
 };
 
 } // namespace engine

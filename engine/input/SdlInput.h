@@ -17,6 +17,8 @@ union SDL_Event;
 
 namespace engine {
 
+class KeyBindings;
+
 struct WindowHooks {
     std::function<void()> quit;             // the window closed, Ctrl+Q
     std::function<void()> toggleFullscreen; // F11, Alt+Enter
@@ -40,6 +42,9 @@ public:
     // Keyboard and gamepad bindings, by SDL scancode and controller button.
     static const char* buttonForKey(int scancode);
     static const char* buttonForControllerButton(int button);
+    // The same through the player's bindings (the defaults above when null).
+    static const char* buttonForKey(int scancode, const KeyBindings* bindings);
+    static const char* buttonForControllerButton(int button, const KeyBindings* bindings);
 
 private:
     Vec2 toPixels(float windowX, float windowY) const;

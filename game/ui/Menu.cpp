@@ -44,7 +44,8 @@ void Menu::describe(engine::FieldTable<Menu>& t) {
         .field("Reset", &Menu::Reset, "writes both consent settings as 0 at start")
         .field("FpsOn", &Menu::FpsOn, "the frame-rate switch's on look")
         .field("FpsOff", &Menu::FpsOff, "the frame-rate switch's off look")
-        .field("SkinPage", &Menu::SkinPage, "the skin page");
+        .field("SkinPage", &Menu::SkinPage, "the skin page")
+        .field("ControlsPage", &Menu::ControlsPage, "the controls page");
 }
 
 bool Menu::europeanLanguage(std::string_view language) {
@@ -217,6 +218,7 @@ void Menu::checkTouch(engine::Vec3 position) {
         setActive(Return, false);
         setActive(Settings, false);
         setActive(SkinPage, false);
+        setActive(ControlsPage, false);
         setActive(PrivacyButton, true);
         setActive(PrivacyAffichage, false);
         setActive(skip, true);
@@ -243,6 +245,12 @@ void Menu::checkTouch(engine::Vec3 position) {
         click();
         setActive(FirstPage, false);
         setActive(SkinPage, true);
+        setActive(Return, true);
+        setActive(skip, true);
+    } else if (name == kControls) {
+        click();
+        setActive(Settings, false);
+        setActive(ControlsPage, true);
         setActive(Return, true);
         setActive(skip, true);
     } else if (name == kShowFps) {

@@ -36,9 +36,10 @@ public:
     static constexpr const char* kPrivacy = "PrivacyButton";
     static constexpr const char* kAccept = "AcceptGDPR";
     static constexpr const char* kRefuse = "RefuseGDPR";
-    static constexpr const char* kShowFps = "Show FPS"; // ours: the frame-rate switch
-    static constexpr const char* kSkins = "Skins";      // ours: the skin page
-    static constexpr int kEndlessFrom = 30;             // "levelMax" that unlocks Endless
+    static constexpr const char* kShowFps = "Show FPS";  // ours: the frame-rate switch
+    static constexpr const char* kSkins = "Skins";       // ours: the skin page
+    static constexpr const char* kControls = "Controls"; // ours: the controls page
+    static constexpr int kEndlessFrom = 30;              // "levelMax" that unlocks Endless
     static constexpr float kClickVolume = 0.4f;
 
     H<Obj> FirstPage;
@@ -60,10 +61,11 @@ public:
     H<Obj> skip;
     bool IsEuropean = false;
     bool Reset = false;
-    // Ours: the on and off looks of the frame-rate switch of the settings page, and the
-    // skin page ("Skins" opens it from the first page, "Return" closes it).
+    // Ours: the on and off looks of the frame-rate switch of the settings page, the skin
+    // page ("Skins" opens it from the first page, "Return" closes it) and the controls page.
     H<Obj> FpsOn, FpsOff;
     H<Obj> SkinPage;
+    H<Obj> ControlsPage; // ours: opened from the settings page, closed by "Return"
 
     static void describe(engine::FieldTable<Menu>& t);
     void onStart() override;

@@ -15,7 +15,7 @@ constexpr int kPads[KeyBindings::kActionCount] = {SDL_CONTROLLER_BUTTON_A, SDL_C
                                                   SDL_CONTROLLER_BUTTON_START};
 
 // Swaps `value` into slot `a`; whichever slot held it gets what `a` had.
-template <class Slots> void bind(Slots& slots, int a, int value) {
+template <class Slots> void bindSlot(Slots& slots, int a, int value) {
     auto other = std::find(slots.begin(), slots.end(), value);
     if (other != slots.end())
         *other = slots[static_cast<std::size_t>(a)];
@@ -85,14 +85,16 @@ bool KeyBindings::bindablePad(int button) {
 bool KeyBindings::setKey(Action a, int scancode) {
     if (a < 0 || a >= kActionCount || !bindableKey(scancode))
         return false;
-    bind(keys_, a, scancode);
+    bindSlot(keys_, a, scancode);
+    changed();
     return true;
 }
 
 bool KeyBindings::setPad(Action a, int button) {
     if (a < 0 || a >= kActionCount || !bindablePad(button))
         return false;
-    bind(pads_, a, button);
+    bindSlot(pads_, a, button);
+    changed();
     return true;
 }
 
@@ -102,6 +104,7 @@ void KeyBindings::reset() {
         pads_[static_cast<std::size_t>(a)] = kPads[a];
     }
     waiting_.reset();
+    changed();
 }
 
 bool KeyBindings::setAll(const Slots& keys, const Slots& pads) {
@@ -153,7 +156,6 @@ bool KeyBindings::offerKey(int scancode) {
     Action a = waiting_->action;
     waiting_.reset();
     setKey(a, scancode);
-    changed();
     return true;
 }
 
@@ -165,7 +167,6 @@ bool KeyBindings::offerPad(int button) {
     Action a = waiting_->action;
     waiting_.reset();
     setPad(a, button);
-    changed();
     return true;
 }
 

@@ -59,7 +59,7 @@ public:
     bool offerKey(int scancode);
     bool offerPad(int button);
 
-    // Called after every change a player makes (a rebind, a reset), to store them.
+    // Called after every change (a bind, a rebind, a reset), to store them.
     std::function<void()> onChanged;
 
     // What the player reads: "J", "Escape", "A", "Start".

@@ -35,10 +35,11 @@ void ControlLayout::apply(const engine::ControlOptions& o) {
     for (auto& d : buttons_) {
         if (!d.layout)
             continue;
+        // HudLayout places them after the frame, as always: a button moved twice would
+        // rebuild its collider for nothing.
         d.layout->anchor = o.leftHanded ? engine::mirroredAnchor(d.anchor) : d.anchor;
         d.layout->offset = o.leftHanded ? engine::mirroredOffset(d.offset) : d.offset;
         d.layout->size = d.size * scale;
-        d.layout->layout();
     }
     if (auto* camObj = scene().find(names::MainCamera))
         if (auto* cam = camObj->getComponent<Cam>())

@@ -171,6 +171,8 @@ TEST(ControlLayout, TheLeftHandedLayoutMirrorsAtEveryAspect) {
         struct Placed {
             Vec2 at[3];
             float radius[3];
+            bool shown[3];
+            Vec2 anchor[3];
             Vec2 stick;
             float stickRadius;
         } placed[2];
@@ -194,6 +196,9 @@ TEST(ControlLayout, TheLeftHandedLayoutMirrorsAtEveryAspect) {
             for (int i = 0; i < 3; ++i) {
                 SceneObject* b = m.object(std::string("Main Camera/HUD/") + buttons[i]);
                 ASSERT_NE(b, nullptr);
+                // A hidden button (Shoot, without a gun) is placed once it shows.
+                p.shown[i] = b->activeInHierarchy();
+                p.anchor[i] = b->getComponent<game::HudLayout>()->anchor;
                 p.at[i] = cam->worldToScreenPoint(b->transform().position()).xy();
                 // The buttons are circles of diameter one local unit.
                 const CameraView v = cam->view();
@@ -207,10 +212,15 @@ TEST(ControlLayout, TheLeftHandedLayoutMirrorsAtEveryAspect) {
         }
         const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
         const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
+        int checked = 0;
         EXPECT_LT(placed[0].stick.x, w / 2) << at;
         EXPECT_GT(placed[1].stick.x, w / 2) << at;
         EXPECT_NEAR(placed[1].stick.x, w - placed[0].stick.x, 1.0f) << at;
         for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(placed[1].anchor[i].x, 1 - placed[0].anchor[i].x, 1e-6f) << buttons[i];
+            if (!placed[0].shown[i] || !placed[1].shown[i])
+                continue;
+            ++checked;
             const Vec2 r = placed[0].at[i], l = placed[1].at[i];
             EXPECT_GT(r.x, w / 2) << at << " " << buttons[i];
             EXPECT_LT(l.x, w / 2) << at << " " << buttons[i];
@@ -222,11 +232,15 @@ TEST(ControlLayout, TheLeftHandedLayoutMirrorsAtEveryAspect) {
             EXPECT_GE(l.y - rad, 0) << at << " " << buttons[i];
             const float apart = std::hypot(l.x - placed[1].stick.x, l.y - placed[1].stick.y);
             EXPECT_GT(apart, rad + placed[1].stickRadius) << at << " " << buttons[i];
-            for (int j = 0; j < i; ++j)
+            for (int j = 0; j < i; ++j) {
+                if (!placed[1].shown[j])
+                    continue;
                 EXPECT_GT(std::hypot(l.x - placed[1].at[j].x, l.y - placed[1].at[j].y),
                           rad + placed[1].radius[j])
                     << at << " " << buttons[i] << " and " << buttons[j];
+            }
         }
+        EXPECT_GE(checked, 2) << at << ": Hit and Kick show from the start";
     }
 }
 

@@ -93,8 +93,9 @@ std::string ControlsMenu::labelOf(const std::string& name) const {
     const KeyBindings& b = s ? const_cast<ControlSettings*>(s)->bindings() : defaults;
     std::string action = upper(KeyBindings::actionName(a)) + ": ";
     const bool keyboard = d == KeyBindings::Device::Keyboard;
+    // The row tells the action; the whole width goes to the request.
     if (b.rebinding(a, d))
-        return action + (keyboard ? "PRESS A KEY" : "PRESS A BUTTON");
+        return keyboard ? "PRESS A KEY" : "PRESS A BUTTON";
     return action +
            upper(keyboard ? KeyBindings::keyName(b.key(a)) : KeyBindings::padName(b.pad(a)));
 }

@@ -1,8 +1,8 @@
 // The main menu of the menu scene: the first page (play, settings, exit, the two links,
 // privacy), the mode selection, the level panel with its tiles, the settings page (sound,
-// difficulty, the frame-rate switch) and the advertising-consent panel shown at start on a
-// device whose language is European. A button is any object with a collider; a touch that
-// begins on it is recognised by the object's name.
+// difficulty, the frame-rate switch, the way to the controls page) and the advertising-consent
+// panel shown at start on a device whose language is European. A button is any object with a
+// collider; a touch that begins on it is recognised by the object's name.
 #pragma once
 
 #include "engine/audio/AudioClip.h"

@@ -52,11 +52,11 @@ TEST(ControlsPage, EachButtonStepsItsOptionSaysSoAndIsStoredApart) {
         const char* button;
         const char* says;
     } steps[] = {
-        {"Stick Mode", "STICK: FIXED"},      {"Stick Size", "STICK SIZE: 125%"},
-        {"Stick Size", "STICK SIZE: 150%"},  {"Stick Size", "STICK SIZE: 75%"},
-        {"Dead Zone", "DEAD ZONE: 20%"},     {"Left Handed", "LEFT-HANDED: ON"},
-        {"Button Size", "BUTTONS: 120%"},    {"Camera Shake", "CAMERA SHAKE: LOW"},
-        {"Key Shoot", "SHOOT: PRESS A KEY"}, {"Gamepad Kick", "KICK: PRESS A BUTTON"},
+        {"Stick Mode", "STICK: FIXED"},     {"Stick Size", "STICK SIZE: 125%"},
+        {"Stick Size", "STICK SIZE: 150%"}, {"Stick Size", "STICK SIZE: 75%"},
+        {"Dead Zone", "DEAD ZONE: 20%"},    {"Left Handed", "LEFT-HANDED: ON"},
+        {"Button Size", "BUTTONS: 120%"},   {"Camera Shake", "CAMERA SHAKE: LOW"},
+        {"Key Shoot", "PRESS A KEY"},       {"Gamepad Kick", "PRESS A BUTTON"},
         {"Gamepad Kick", "KICK: B"}, // a second touch gives the wait up
     };
     for (const Step& s : steps) {

@@ -33,6 +33,7 @@ public:
     // Stores what changed.
     void setOptions(const engine::ControlOptions& o);
     engine::KeyBindings& bindings() { return bindings_; }
+    const engine::KeyBindings& bindings() const { return bindings_; }
     // Options and bindings back to the defaults, stored.
     void resetToDefaults();
 

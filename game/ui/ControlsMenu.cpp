@@ -90,7 +90,7 @@ std::string ControlsMenu::labelOf(const std::string& name) const {
     if (!bindingButton(name, a, d))
         return {};
     const KeyBindings defaults;
-    const KeyBindings& b = s ? const_cast<ControlSettings*>(s)->bindings() : defaults;
+    const KeyBindings& b = s ? s->bindings() : defaults;
     std::string action = upper(KeyBindings::actionName(a)) + ": ";
     const bool keyboard = d == KeyBindings::Device::Keyboard;
     // The row tells the action; the whole width goes to the request.

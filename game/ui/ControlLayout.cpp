@@ -1,6 +1,7 @@
 #include "game/ui/ControlLayout.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "game/Names.h"
 #include "game/ui/ControlSettings.h"
 #include "game/ui/HudLayout.h"
@@ -23,8 +24,10 @@ void ControlLayout::apply(const engine::ControlOptions& o) {
             Stick = engine::Handle<engine::Joystick>(j);
     if (!recorded_) {
         recorded_ = true;
-        if (Stick)
+        if (Stick) {
             stick_ = engine::StickDesign::of(*Stick);
+            stickVisible_ = Stick->visible;
+        }
         for (auto& b : Buttons)
             if (auto* l = b ? b->getComponent<HudLayout>() : nullptr)
                 buttons_.push_back({H<HudLayout>(l), l->anchor, l->offset, l->size});
@@ -44,6 +47,11 @@ void ControlLayout::apply(const engine::ControlOptions& o) {
     if (auto* camObj = scene().find(names::MainCamera))
         if (auto* cam = camObj->getComponent<Cam>())
             cam->shakeScale = o.shakeScale();
+}
+
+void ControlLayout::onFrame() {
+    if (Stick)
+        Stick->visible = stickVisible_ && time().timeScale > 0;
 }
 
 } // namespace game

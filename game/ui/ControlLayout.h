@@ -24,6 +24,9 @@ public:
 
     static void describe(engine::FieldTable<ControlLayout>& t);
     void onStart() override;
+    // The stick draws over everything on the screen, panels included: while the game
+    // stands still (paused, or the player down) it is hidden.
+    void onFrame() override;
 
     // Lays the controls out for `o`, from the scene's own design (kept at the first call).
     void apply(const engine::ControlOptions& o);
@@ -36,6 +39,7 @@ private:
     };
     bool recorded_ = false;
     engine::StickDesign stick_;
+    bool stickVisible_ = true;
     std::vector<Designed> buttons_;
 };
 

@@ -244,7 +244,7 @@ TEST(ControlLayout, TheLeftHandedLayoutMirrorsAtEveryAspect) {
     }
 }
 
-TEST(ControlLayout, AReducedShakeMovesTheCameraLessByItsScale) {
+TEST(ControlLayout, AReducedShakeMovesTheCameraLessAndThePausedGameHidesTheStick) {
     Vec2 shook[2];
     for (int reduced = 0; reduced < 2; ++reduced) {
         ui_test::MenuScene m;
@@ -262,6 +262,14 @@ TEST(ControlLayout, AReducedShakeMovesTheCameraLessByItsScale) {
         cam->shake(10, 40);
         m.frames(1);
         shook[reduced] = cam->Check;
+        // The stick draws over the panels, so it leaves while the game stands still.
+        auto* stick = m.scene().findObjectOfType<Joystick>();
+        ASSERT_NE(stick, nullptr);
+        EXPECT_TRUE(stick->visible);
+        m.press("Pause");
+        EXPECT_FALSE(stick->visible);
+        m.press("Pause");
+        EXPECT_TRUE(stick->visible);
     }
     // Same seed, same frames: the same draws, scaled.
     ASSERT_GT(std::fabs(shook[0].x) + std::fabs(shook[0].y), 0.1f);

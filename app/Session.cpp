@@ -230,7 +230,7 @@ int Session::run() {
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
     double fpsTime = 0, smoothed = kHeadlessFrameTime;
     long frame = 0;
-    bool shotTaken = false;
+    bool shotTaken = false, overlayShown = false;
     for (; frame < frames && !engine_.quitRequested(); ++frame) {
         Uint64 now = SDL_GetPerformanceCounter();
         double real = static_cast<double>(now - last) / static_cast<double>(freq);
@@ -241,7 +241,12 @@ int Session::run() {
         if (p.script)
             dt = p.script->frameTime(engine_.time().frameCount, dt);
 
-        if (options_.showFps && frame > 0) {
+        const bool sceneFps = sceneShowsFps_ && sceneShowsFps_();
+        if (options_.showFps && sceneFps && overlayShown) {
+            p.render->setOverlayText("");
+            overlayShown = false;
+        }
+        if (options_.showFps && !sceneFps && frame > 0) {
             smoothed = smoothed * 0.9 + real * 0.1;
             fpsTime += real;
             if (fpsTime >= 0.25) {
@@ -250,6 +255,7 @@ int Session::run() {
                 std::snprintf(text, sizeof text, "%.0f fps  %.1f ms", 1.0 / smoothed,
                               smoothed * 1000.0);
                 p.render->setOverlayText(text);
+                overlayShown = true;
             }
         }
         bool shotNow = options_.screenshotFrame && *options_.screenshotFrame == frame;

@@ -44,6 +44,10 @@ public:
     using LevelStarter = std::function<bool(engine::Engine&, int level, std::string& error)>;
     static void setLevelStarter(LevelStarter starter);
 
+    // With --show-fps the corner overlay tells the frame rate, unless the scene shows it
+    // itself (the game's own frame-rate text): one of the two, never both.
+    void setSceneShowsFrameRate(std::function<bool()> shows) { sceneShowsFps_ = std::move(shows); }
+
 private:
     struct Parts;
     bool startScene();
@@ -53,6 +57,7 @@ private:
     Options options_;
     std::FILE* err_;
     std::unique_ptr<Parts> parts_;
+    std::function<bool()> sceneShowsFps_;
     int status_ = 0;
 };
 

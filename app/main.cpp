@@ -12,6 +12,7 @@
 #include "game/RegisterComponents.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/WorldVar.h"
+#include "game/ui/ControlSettings.h"
 #include "game/ui/MenuLinks.h"
 #include "game/ui/frameps.h"
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     app::Session session(engine, options);
     if (!session.ready())
         return session.status();
+    session.setSceneShowsFrameRate([] { return game::frameps::onScreen(); });
+    // Beside the settings, in its own file; the input takes its key bindings from it.
+    game::ControlSettings controls(engine, settings.file().parent_path());
     std::unique_ptr<engine::ContentLibrary> content;
     app::installLevelStarter(options, content);
     std::unique_ptr<engine::Subsystem> preview;

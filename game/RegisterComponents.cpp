@@ -44,6 +44,8 @@
 #include "game/objects/permaRotation.h"
 #include "game/objects/suiveur.h"
 #include "game/replay/KnockoutReplay.h"
+#include "game/ui/ControlLayout.h"
+#include "game/ui/ControlsMenu.h"
 #include "game/ui/HudLayout.h"
 #include "game/ui/KeyHints.h"
 #include "game/ui/Menu.h"
@@ -129,6 +131,8 @@ void registerComponents() {
     r.add<SkinDetail>("SkinDetail");
     r.add<skinJoueur>("skinJoueur");
     r.add<SkinWear>("SkinWear");
+    r.add<ControlsMenu>("ControlsMenu");
+    r.add<ControlLayout>("ControlLayout");
     // flow: game state, levels, elevators, spawns
     r.add<GameManag>("GameManag");
     r.add<LevelNum>("LevelNum");

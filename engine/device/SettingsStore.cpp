@@ -191,8 +191,7 @@ StoreRead readStore(const fs::path& file) {
 // it when its holder dies, so a killed writer never leaves the folder locked.
 class FolderLock {
 public:
-    FolderLock(const fs::path& directory, std::string& error) {
-        fs::path lockFile = directory / SettingsStore::kLockFileName;
+    FolderLock(const fs::path& lockFile, std::string& error) {
         fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd_ < 0) {
             error = "cannot open " + lockFile.string() + " (" + errorText(errno) + ")";
@@ -228,11 +227,11 @@ private:
 
 // Temporary files are written only under the lock, so any found while holding it were
 // left by a writer that was killed mid-write.
-void removeLeftTemporaries(const fs::path& directory) {
+void removeLeftTemporaries(const fs::path& directory, const std::string& fileName) {
     DIR* d = ::opendir(directory.c_str());
     if (!d)
         return;
-    std::string prefix = std::string(SettingsStore::kFileName) + std::string(kTempMark);
+    std::string prefix = fileName + std::string(kTempMark);
     while (dirent* e = ::readdir(d)) {
         std::string_view name = e->d_name;
         if (name.starts_with(prefix))
@@ -248,8 +247,11 @@ bool isDirectory(const fs::path& p) {
 
 } // namespace
 
-SettingsStore::SettingsStore(fs::path directory)
-    : directory_(std::move(directory)), file_(directory_ / kFileName) {
+SettingsStore::SettingsStore(fs::path directory) : SettingsStore(std::move(directory), kFileName) {}
+
+SettingsStore::SettingsStore(fs::path directory, const std::string& fileName)
+    : directory_(std::move(directory)), file_(directory_ / fileName),
+      lockFile_(directory_ / (fileName + ".lock")) {
     load();
 }
 
@@ -278,9 +280,9 @@ void SettingsStore::load() {
     // store from being moved aside while another copy of the game writes a good one.
     std::optional<FolderLock> lock;
     if (isDirectory(directory_)) {
-        lock.emplace(directory_, lockError);
+        lock.emplace(lockFile_, lockError);
         if (lock->held())
-            removeLeftTemporaries(directory_);
+            removeLeftTemporaries(directory_, file_.filename().string());
     }
     StoreRead r = readStore(file_);
     switch (r.kind) {
@@ -378,7 +380,7 @@ bool SettingsStore::save() {
         return false;
     }
     std::string lockError;
-    FolderLock lock(directory_, lockError);
+    FolderLock lock(lockFile_, lockError);
     if (!lock.held()) {
         writeFailed(lockError);
         return false;

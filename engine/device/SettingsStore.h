@@ -22,6 +22,9 @@ class SettingsStore {
 public:
     // Keeps its file in `directory` (created when missing).
     explicit SettingsStore(std::filesystem::path directory);
+    // Another store of the same kind in that folder, in its own file (with its own lock,
+    // `fileName` + ".lock"), for values kept apart from the game's settings.
+    SettingsStore(std::filesystem::path directory, const std::string& fileName);
 
     // The per-user data folder: $XDG_DATA_HOME/ragdoll-brawl, else
     // ~/.local/share/ragdoll-brawl; RAGDOLL_BRAWL_SETTINGS_DIR overrides both.
@@ -60,6 +63,7 @@ private:
 
     std::filesystem::path directory_;
     std::filesystem::path file_;
+    std::filesystem::path lockFile_;
     std::filesystem::path damagedCopy_;
     Values values_;
     // Keys set or deleted here since the last write: they win over the file on disk, every

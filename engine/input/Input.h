@@ -20,6 +20,7 @@ namespace engine {
 
 class Input;
 class Joystick;
+class KeyBindings;
 
 // The kind of device the player used last, so the screen can teach its keys: touch (a
 // finger or the mouse), the keyboard, or a gamepad whose face buttons carry letters
@@ -94,6 +95,11 @@ public:
     void setFocused(bool focused);
     bool focused() const { return focused_; }
 
+    // The player's keyboard and gamepad bindings, owned by whoever stores them; null for
+    // the default keys.
+    void setBindings(KeyBindings* bindings) { bindings_ = bindings; }
+    KeyBindings* bindings() const { return bindings_; }
+
     void addSource(InputSource& s);
     void removeSource(InputSource& s);
     // Called at the start of each frame with what it received (after the sources pumped).
@@ -150,6 +156,7 @@ private:
     int nextPressId_ = 0;
     bool focused_ = true;
     FocusNavigator navigator_;
+    KeyBindings* bindings_ = nullptr;
 };
 
 } // namespace engine

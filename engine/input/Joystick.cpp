@@ -10,6 +10,7 @@ namespace engine {
 void Joystick::describe(FieldTable<Joystick>& t) {
     t.field("floating", &Joystick::floating, "appears where the finger lands")
         .field("areaWidth", &Joystick::areaWidth, FieldRange::between(0, 1))
+        .field("rightSide", &Joystick::rightSide, "floating: listens to the right part instead")
         .field("fixedCenter", &Joystick::fixedCenter, FieldRange::between(0, 1))
         .field("radius", &Joystick::radius, FieldRange::positive(1))
         .field("deadZone", &Joystick::deadZone, FieldRange::between(0, 1))
@@ -72,8 +73,10 @@ void Joystick::update(const Input& input) {
         for (const Touch& t : input.touches()) {
             if (t.phase != TouchPhase::Began || t.fingerId >= Input::kPressFingerBase)
                 continue; // button presses from keys never grab the stick
-            bool inside = floating ? t.position.x < areaWidth * w
-                                   : sqrDistance(t.position, fixedPx) <= radiusPx_ * radiusPx_;
+            bool inArea =
+                rightSide ? t.position.x > (1 - areaWidth) * w : t.position.x < areaWidth * w;
+            bool inside =
+                floating ? inArea : sqrDistance(t.position, fixedPx) <= radiusPx_ * radiusPx_;
             if (inside) {
                 finger_ = t.fingerId;
                 center_ = floating ? t.position : fixedPx;

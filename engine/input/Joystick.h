@@ -15,6 +15,7 @@ class Joystick : public Renderable {
 public:
     bool floating = true;
     float areaWidth = 0.5f; // floating: fraction of the screen width, from the left, it listens to
+    bool rightSide = false; // floating: that fraction from the right instead (left-handed)
     Vec2 fixedCenter{0.15f, 0.25f}; // fraction of the screen width and height; also the idle hint
     float radius = 0.12f;           // fraction of the screen height the knob can travel
     float deadZone = 0.15f;         // fraction of the radius that still reads as zero

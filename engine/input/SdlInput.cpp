@@ -1,5 +1,7 @@
 #include "engine/input/SdlInput.h"
 
+#include "engine/input/KeyBindings.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -83,6 +85,22 @@ std::string SdlInput::controllerButtonLabel(std::string_view button, bool shapes
         if (const char* name = buttonForControllerButton(b); name && button == name)
             return (shapes ? kShapes : kLetters)[b];
     return {};
+}
+
+const char* SdlInput::buttonForKey(int scancode, const KeyBindings* bindings) {
+    if (!bindings)
+        return buttonForKey(scancode);
+    auto a = bindings->actionForKey(scancode);
+    return a ? KeyBindings::actionName(*a) : nullptr;
+}
+
+const char* SdlInput::buttonForControllerButton(int button, const KeyBindings* bindings) {
+    if (!bindings)
+        return buttonForControllerButton(button);
+    if (auto a = bindings->actionForPad(button))
+        return KeyBindings::actionName(*a);
+    // The right shoulder shoots as well, unless the player gave it an action of its own.
+    return button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER ? "Shoot" : nullptr;
 }
 
 Vec2 SdlInput::toPixels(float wx, float wy) const {
@@ -273,12 +291,14 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
         } else if (sc == SDL_SCANCODE_F1) {
             if (hooks_.toggleDebugView)
                 hooks_.toggleDebugView();
+        } else if (input.bindings() && input.bindings()->offerKey(sc)) {
+            // taken by the controls page, waiting for the key to bind
         } else if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
                    input.navigating()) {
             input.navigate(NavAction::Submit);
         } else if (sc == SDL_SCANCODE_ESCAPE && input.navigating()) {
             input.navigate(NavAction::Back);
-        } else if (const char* b = buttonForKey(sc)) {
+        } else if (const char* b = buttonForKey(sc, input.bindings())) {
             input.press(b);
         }
         break;
@@ -336,11 +356,13 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
             if (!down)
                 break;
             // On a page of buttons A and B choose and go back; in the fight they hit and kick.
+            if (input.bindings() && input.bindings()->offerPad(e.cbutton.button))
+                break;
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && input.navigating())
                 input.navigate(NavAction::Submit);
             else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && input.navigating())
                 input.navigate(NavAction::Back);
-            else if (const char* b = buttonForControllerButton(e.cbutton.button))
+            else if (const char* b = buttonForControllerButton(e.cbutton.button, input.bindings()))
                 input.press(b);
             break;
         }

@@ -19,6 +19,8 @@ union SDL_Event;
 
 namespace engine {
 
+class KeyBindings;
+
 struct WindowHooks {
     std::function<void()> quit;             // the window closed, Ctrl+Q
     std::function<void()> toggleFullscreen; // F11, Alt+Enter
@@ -51,6 +53,9 @@ public:
     // The keys and controls that steer the stick, as handle() reads them.
     static const char* stickKeysLabel() { return "WASD / ARROWS"; }
     static const char* stickPadLabel() { return "LEFT STICK / D-PAD"; }
+    // The same through the player's bindings (the defaults above when null).
+    static const char* buttonForKey(int scancode, const KeyBindings* bindings);
+    static const char* buttonForControllerButton(int button, const KeyBindings* bindings);
 
 private:
     Vec2 toPixels(float windowX, float windowY) const;

@@ -47,7 +47,8 @@ void Menu::describe(engine::FieldTable<Menu>& t) {
         .field("FpsOff", &Menu::FpsOff, "the frame-rate switch's off look")
         .field("SkinPage", &Menu::SkinPage, "the skin page")
         .field("ReplayOn", &Menu::ReplayOn, "the replay switch's on look")
-        .field("ReplayOff", &Menu::ReplayOff, "the replay switch's off look");
+        .field("ReplayOff", &Menu::ReplayOff, "the replay switch's off look")
+        .field("ControlsPage", &Menu::ControlsPage, "the controls page");
 }
 
 bool Menu::europeanLanguage(std::string_view language) {
@@ -227,6 +228,7 @@ void Menu::checkTouch(engine::Vec3 position) {
         setActive(Return, false);
         setActive(Settings, false);
         setActive(SkinPage, false);
+        setActive(ControlsPage, false);
         setActive(PrivacyButton, true);
         setActive(PrivacyAffichage, false);
         setActive(skip, true);
@@ -253,6 +255,12 @@ void Menu::checkTouch(engine::Vec3 position) {
         click();
         setActive(FirstPage, false);
         setActive(SkinPage, true);
+        setActive(Return, true);
+        setActive(skip, true);
+    } else if (name == kControls) {
+        click();
+        setActive(Settings, false);
+        setActive(ControlsPage, true);
         setActive(Return, true);
         setActive(skip, true);
     } else if (name == kShowFps) {

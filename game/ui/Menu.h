@@ -1,8 +1,8 @@
 // The main menu of the menu scene: the first page (play, settings, exit, the two links,
 // privacy), the mode selection, the level panel with its tiles, the settings page (sound,
-// difficulty, the frame-rate switch) and the advertising-consent panel shown at start on a
-// device whose language is European. A button is any object with a collider; a touch that
-// begins on it is recognised by the object's name.
+// difficulty, the frame-rate switch, the way to the controls page) and the advertising-consent
+// panel shown at start on a device whose language is European. A button is any object with a
+// collider; a touch that begins on it is recognised by the object's name.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -36,10 +36,11 @@ public:
     static constexpr const char* kPrivacy = "PrivacyButton";
     static constexpr const char* kAccept = "AcceptGDPR";
     static constexpr const char* kRefuse = "RefuseGDPR";
-    static constexpr const char* kShowFps = "Show FPS"; // ours: the frame-rate switch
-    static constexpr const char* kSkins = "Skins";      // ours: the skin page
-    static constexpr const char* kReplay = "Replay";    // ours: the knock-out replay switch
-    static constexpr int kEndlessFrom = 30;             // "levelMax" that unlocks Endless
+    static constexpr const char* kShowFps = "Show FPS";  // ours: the frame-rate switch
+    static constexpr const char* kSkins = "Skins";       // ours: the skin page
+    static constexpr const char* kControls = "Controls"; // ours: the controls page
+    static constexpr const char* kReplay = "Replay";     // ours: the knock-out replay switch
+    static constexpr int kEndlessFrom = 30;              // "levelMax" that unlocks Endless
     static constexpr float kClickVolume = 0.4f;
 
     H<Obj> FirstPage;
@@ -61,12 +62,13 @@ public:
     H<Obj> skip;
     bool IsEuropean = false;
     bool Reset = false;
-    // Ours: the on and off looks of the frame-rate switch of the settings page, and the
-    // skin page ("Skins" opens it from the first page, "Return" closes it).
+    // Ours: the on and off looks of the frame-rate switch of the settings page, the skin
+    // page ("Skins" opens it from the first page, "Return" closes it) and the controls page.
     H<Obj> FpsOn, FpsOff;
     H<Obj> SkinPage;
     // Ours: the on and off looks of the knock-out replay switch (a saved setting).
     H<Obj> ReplayOn, ReplayOff;
+    H<Obj> ControlsPage; // ours: opened from the settings page, closed by "Return"
 
     static void describe(engine::FieldTable<Menu>& t);
     void onStart() override;

@@ -13,10 +13,17 @@ public:
     engine::Handle<engine::TextMesh> TextFps; // on its own object when not set
     // Ours: the switch, kept for the run (not a saved setting).
     static inline bool shown = false;
+    // The switch is on and a frame-rate text runs in the scene.
+    static bool onScreen() { return shown && running_ > 0; }
 
     static void describe(engine::FieldTable<frameps>& t);
     void onStart() override;
     void onFrame() override;
+    void onEnable() override { ++running_; }
+    void onDisable() override { --running_; }
+
+private:
+    static inline int running_ = 0;
 };
 
 } // namespace game

@@ -26,6 +26,7 @@ void Cam::describe(engine::FieldTable<Cam>& t) {
         .field("joystickRatio", &Cam::joystickRatio, R::finite(L::kDistance))
         .field("checkTime", &Cam::checkTime, R::nonNegative(L::kSteps))
         .field("powerCheck", &Cam::powerCheck, R::nonNegative(L::kDistance))
+        .field("shakeScale", &Cam::shakeScale, R::between(0, 1), "of every shake (controls page)")
         .field("dirPlayer", &Cam::dirPlayer)
         .field("Check", &Cam::Check)
         .field("actualZoom", &Cam::actualZoom, R::nonNegative(L::kSize))
@@ -113,7 +114,7 @@ void Cam::onAfterFrame() {
     // Shake, fading over its frames.
     if (checkTime > 0) {
         checkTime -= 1;
-        float a = powerCheck * (checkTime / 3);
+        float a = powerCheck * (checkTime / 3) * shakeScale;
         Check = {random().range(-a, a), random().range(-a, a)};
         pos.x += Check.x * dt;
         pos.y += Check.y * dt;

@@ -36,6 +36,7 @@ public:
     bool activateZoom = false;  // the view may grow back; set 0.3 s after creation
     bool initiateLevel = false; // the view reached its resting size once
     float DefaultZoom = 0;      // resting view size
+    float shakeScale = 1;       // ours: the player's reduced shake scales every shake
 
     // How fast the look-ahead eases back once the stick is released, per second.
     static constexpr float kLookReturn = 6;

@@ -80,7 +80,7 @@ void KnockoutReplay::watch() {
     if (!player_)
         if (engine::SceneObject* perso = scene().find(names::Perso))
             player_ = perso->getComponent<UnitLife>();
-    if (const UnitLife* player = player_.get()) {
+    if (UnitLife* player = player_.get()) {
         const bool down = player->MaxHp < 0;
         if (down && !playerDown_)
             arm(player, nearestEnemy(*player));
@@ -94,19 +94,19 @@ void KnockoutReplay::watch() {
     lastEnemies_ = enemies;
 }
 
-void KnockoutReplay::arm(const UnitLife* downed, const UnitLife* other) {
+void KnockoutReplay::arm(UnitLife* downed, UnitLife* other) {
     if (countdown_ > 0 || replaying_)
         return; // the first knock-out of a moment is the one shown
-    downed_ = const_cast<UnitLife*>(downed);
-    other_ = const_cast<UnitLife*>(other);
+    downed_ = downed;
+    other_ = other;
     countdown_ = std::max(delaySteps, 1);
 }
 
-const UnitLife* KnockoutReplay::lastDownedEnemy() {
+UnitLife* KnockoutReplay::lastDownedEnemy() {
     lifeScratch_.clear();
     scene().findObjectsOfType(lifeScratch_, true);
-    const UnitLife* best = nullptr;
-    for (const UnitLife* l : lifeScratch_)
+    UnitLife* best = nullptr;
+    for (UnitLife* l : lifeScratch_)
         if (!l->Joueur && l->MaxHp < 0 && (!best || l->DeathTime < best->DeathTime))
             best = l; // the fewest steps since its death: the one that fell last
     lifeScratch_.clear();
@@ -122,13 +122,13 @@ engine::Vec2 centreOf(const UnitLife& l) {
 }
 } // namespace
 
-const UnitLife* KnockoutReplay::nearestEnemy(const UnitLife& to) {
+UnitLife* KnockoutReplay::nearestEnemy(const UnitLife& to) {
     lifeScratch_.clear();
     scene().findObjectsOfType(lifeScratch_);
     const engine::Vec2 at = centreOf(to);
-    const UnitLife* best = nullptr;
+    UnitLife* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    for (const UnitLife* l : lifeScratch_) {
+    for (UnitLife* l : lifeScratch_) {
         if (l == &to || l->Joueur)
             continue;
         // A standing enemy is the one the player faced; a corpse only when none stands.

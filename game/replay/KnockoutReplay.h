@@ -67,9 +67,9 @@ private:
     void afterDraw() override;
 
     void watch();
-    void arm(const UnitLife* downed, const UnitLife* other);
-    const UnitLife* lastDownedEnemy();
-    const UnitLife* nearestEnemy(const UnitLife& to);
+    void arm(UnitLife* downed, UnitLife* other);
+    UnitLife* lastDownedEnemy();
+    UnitLife* nearestEnemy(const UnitLife& to);
     int centreTrack(const UnitLife* fighter) const;
     bool skipAsked();
     void frame(engine::Vec2& centre, float& size) const;

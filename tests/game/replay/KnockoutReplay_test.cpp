@@ -73,7 +73,7 @@ TEST(KnockoutReplay, LeavesTheGameAsARunWithoutIt) {
     // Four seconds at half speed and the pause on the last pose, at 50 frames a second.
     EXPECT_GE(with.heldFrames(), 4 / with.replay->speed * 50);
     EXPECT_EQ(without.heldFrames(), 0);
-    EXPECT_LT(with.enemy->MaxHp, 0);
+    EXPECT_FALSE(with.enemy || without.enemy); // dead, and its corpse taken away in both
     ASSERT_EQ(with.bodies.size(), without.bodies.size());
     EXPECT_EQ(firstDifference(with.bodies, without.bodies), -1);
     with.trace.reset(), without.trace.reset(); // flushed and closed
@@ -180,7 +180,7 @@ TEST(KnockoutReplay, TheSettingsSwitchTurnsItOff) {
     EXPECT_TRUE(game::KnockoutReplay::enabled(r.sb.engine)); // on until switched off
     game::GameSettings::set(r.sb.engine, game::KnockoutReplay::kSetting, 0);
     r.run(kGameFrames);
-    EXPECT_LT(r.enemy->MaxHp, 0);
+    EXPECT_FALSE(r.enemy); // put down, and its corpse taken away: no replay all the same
     EXPECT_EQ(r.heldFrames(), 0);
     EXPECT_FALSE(r.replay->replaying());
 }

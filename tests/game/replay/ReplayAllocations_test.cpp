@@ -19,7 +19,7 @@ TEST(ReplayAllocations, RecordingAndReplayingAllocateNothingAfterTheStart) {
         r.replay->onPhysicsStep();
     EXPECT_EQ(bench::allocationCount() - before, 0u);
 
-    ASSERT_TRUE(r.replay->play(r.player, r.enemy));
+    ASSERT_TRUE(r.replay->play(r.player.get(), r.enemy.get()));
     for (int i = 0; i < 5; ++i) // the first drawings make the overlay's text
         r.sb.engine.runFrame(0.02f);
     ASSERT_TRUE(r.replay->replaying());

@@ -28,8 +28,8 @@ struct ReplayRun {
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<app::TraceWriter> trace;
     game::KnockoutReplay* replay = nullptr;
-    game::UnitLife* enemy = nullptr;
-    game::UnitLife* player = nullptr;
+    engine::Handle<game::UnitLife> enemy; // empty once its corpse is taken away
+    engine::Handle<game::UnitLife> player;
     int knockOutStep = 250; // the enemy's life goes below 0 before this step (the ring full)
 
     // Plays until `gameFrames` frames of the game ran (held frames do not count). Calls

@@ -8,11 +8,12 @@
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
-// it; without a weapon it first fetches one lying near the path. On the way it minds the hazards
-// it has seen on screen (remembered in a list, so it does not search the scene every frame): it
-// waits for a moving blade, saw or homing body in its path to pass (backing off from one that
-// comes at it), and hops a deadly one lying still on the floor (a pit of spikes, the trap) with a
-// kick aimed up and forward. It minds the ground as well: at the edge of a pit it waits for a
+// it; without a weapon it first fetches one lying near the path while no enemy is close, and when
+// hurt it goes for a first-aid box in sight. Against a giant (a stickman drawn larger) it keeps a
+// firearm out of its reach. On the way it minds the hazards it has seen on screen (remembered in a
+// list, so it does not search the scene every frame): it waits for a moving blade, saw or homing
+// body in its path to pass (backing off from one that comes at it), and hops a deadly one lying
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It minds the ground as well: at the edge of a pit it waits for a
 // moving platform to come alongside, rides it and steps off on the far side, and hops a gap it
 // can clear with the same upward kick. It has its own generator (seeded from the run's seed), so
 // it never changes the game's rolls, and the same seed plays the same run.
@@ -106,8 +107,9 @@ private:
     // for a platform, riding it, hopping the gap).
     bool mindGround(const View& v, float dir, engine::Input& input);
     void walk(const View& v, float dir, engine::Input& input);
-    // Keeps the lists of hazards and floors up to date: the scene is searched again only when
-    // objects come or go; every frame only the listed objects are looked at.
+    // Keeps the lists of hazards, first-aid boxes and floors up to date: the scene is searched
+    // again only when objects come or go, and once a second for things switched on; every
+    // frame only the listed objects are looked at.
     void seeScene();
     void relist();
     struct Floor;

@@ -317,6 +317,22 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const float feet = under->top;
     const float edge = dir > 0 ? under->right : under->left;
     const bool riding = under->moving;
+    // A step too high to walk up just ahead (the far side of a trench): kick up and over it.
+    for (const Floor& f : floors_) {
+        const float nearSide = dir > 0 ? f.left : f.right;
+        const float ahead = (nearSide - v.me.x) * dir;
+        if (&f != under && f.top > feet + p.stepUp && f.top < feet + p.climbUp && ahead > -0.2f &&
+            ahead < p.climbFrom) {
+            if (v.kickLit && v.mana > 1) {
+                stick_ = Vec2{0.35f * dir, 0.94f};
+                press(input, names::Kick);
+            } else {
+                stick_ = Vec2{dir, 0};
+            }
+            still_ = 0;
+            return true;
+        }
+    }
     if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp)) {
         groundWaited_ = 0;
         return false; // the floor goes on

@@ -13,10 +13,11 @@
 // firearm out of its reach. On the way it minds the hazards it has seen on screen (remembered in a
 // list, so it does not search the scene every frame): it waits for a moving blade, saw or homing
 // body in its path to pass (backing off from one that comes at it), and hops a deadly one lying
-// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It minds the ground as well: at the edge of a pit it waits for a
-// moving platform to come alongside, rides it and steps off on the far side, and hops a gap it
-// can clear with the same upward kick. It has its own generator (seeded from the run's seed), so
-// it never changes the game's rolls, and the same seed plays the same run.
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It minds the
+// ground as well: at the edge of a pit it waits for a moving platform to come alongside, rides it
+// and steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
+// own generator (seeded from the run's seed), so it never changes the game's rolls, and the same
+// seed plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -73,16 +74,18 @@ public:
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
         float stepDown = 1.5f;     // ... and this much lower
-        float hopGap = 3.2f;       // a gap this wide (to ground at the same height) is hopped
-        float boardGap = 1.0f;     // a platform's near edge this close to ours: step on
-        float platformWait = 16;   // a platform this far along the pit is waited for
-        int platformPause = 150;   // frames a platform may stand still (the shuttle's pause)
-        int groundPatience = 900;  // frames of waiting or riding before walking on anyway
-        float bigScale = 1.25f;    // an enemy drawn this much larger than life is a giant ...
-        float bigAway = 4;         // ... kept this far off while a firearm is in hand
-        float healBelow = 60;      // with less life, go for a first-aid box in sight ...
-        float healReach = 16;      // ... this far along the floor
-        float healClear = 4;       // ... unless an enemy is this close
+        float climbUp = 2.2f;      // a step up to this high, this close ahead, is kicked over
+        float climbFrom = 1.2f;
+        float hopGap = 3.2f;      // a gap this wide (to ground at the same height) is hopped
+        float boardGap = 1.0f;    // a platform's near edge this close to ours: step on
+        float platformWait = 16;  // a platform this far along the pit is waited for
+        int platformPause = 150;  // frames a platform may stand still (the shuttle's pause)
+        int groundPatience = 900; // frames of waiting or riding before walking on anyway
+        float bigScale = 1.25f;   // an enemy drawn this much larger than life is a giant ...
+        float bigAway = 4;        // ... kept this far off while a firearm is in hand
+        float healBelow = 60;     // with less life, go for a first-aid box in sight ...
+        float healReach = 16;     // ... this far along the floor
+        float healClear = 4;      // ... unless an enemy is this close
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);

@@ -170,9 +170,12 @@ private:
     static constexpr int kRelistFrames = 60;
     int waited_ = 0;       // frames spent waiting for a hazard
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
-    engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
-    int fetched_ = 0;                              // frames spent on it
-    engine::Handle<engine::SceneObject> givenUp_;  // a weapon it could not reach
+    engine::Handle<engine::SceneObject> fetching_;   // the weapon being fetched
+    int fetched_ = 0;                                // frames spent on it
+    engine::Handle<engine::SceneObject> givenUp_;    // a weapon it could not reach
+    engine::Handle<engine::SceneObject> aidSought_;  // the first-aid box being gone for
+    int aidTries_ = 0;                               // frames spent on it
+    engine::Handle<engine::SceneObject> aidGivenUp_; // one it could not reach
 };
 
 } // namespace app

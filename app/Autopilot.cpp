@@ -317,6 +317,22 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const float feet = under->top;
     const float edge = dir > 0 ? under->right : under->left;
     const bool riding = under->moving;
+    // A step too high to walk up just ahead (the far side of a trench): kick up and over it.
+    for (const Floor& f : floors_) {
+        const float nearSide = dir > 0 ? f.left : f.right;
+        const float ahead = (nearSide - v.me.x) * dir;
+        if (&f != under && f.top > feet + p.stepUp && f.top < feet + p.climbUp && ahead > -0.2f &&
+            ahead < p.climbFrom) {
+            if (v.kickLit && v.mana > 1) {
+                stick_ = Vec2{0.35f * dir, 0.94f};
+                press(input, names::Kick);
+            } else {
+                stick_ = Vec2{dir, 0};
+            }
+            still_ = 0;
+            return true;
+        }
+    }
     if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp)) {
         groundWaited_ = 0;
         return false; // the floor goes on
@@ -384,6 +400,13 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
 void Autopilot::walk(const View& v, float dir, engine::Input& input) {
     if (mindGround(v, dir, input) || mindHazards(v, dir, input))
         return;
+    // Caught on something: a kick down and forward throws the body on.
+    if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {
+        stick_ = Vec2{0.6f * dir, -0.8f};
+        press(input, names::Kick);
+        still_ = 0;
+        return;
+    }
     stick_ = Vec2{dir, 0};
 }
 
@@ -465,6 +488,13 @@ void Autopilot::act(const View& v, engine::Input& input) {
         }
     };
 
+    // Headway: walking and getting nowhere (lying, caught on something) calls for a dash.
+    if (std::abs(v.me.x - lastX_) > p.stuckMove) {
+        lastX_ = v.me.x;
+        still_ = 0;
+    } else {
+        ++still_;
+    }
     // A free weapon within reach: take it (a second press while holding would throw it).
     if (!v.holds && v.weapon && (v.weaponAt - v.me).sqrMagnitude() < 49 &&
         sinceTake_ > p.pressRest) {
@@ -478,15 +508,24 @@ void Autopilot::act(const View& v, engine::Input& input) {
         const Aid* aid = nullptr;
         for (const Aid& a : aids_) {
             const float dx = a.at.x - v.me.x;
-            if (a.seen && std::abs(dx) < p.healReach &&
+            if (a.seen && a.object.get() != aidGivenUp_.get() && std::abs(dx) < p.healReach &&
                 std::abs(a.at.y - (v.me.y - p.torsoHeight)) < p.fetchBand + 1 &&
                 (!aid || std::abs(dx) < std::abs(aid->at.x - v.me.x)))
                 aid = &a;
         }
         if (aid) {
-            aimHeld_ = 0;
-            walk(v, aid->at.x > v.me.x ? 1.0f : -1.0f, input);
-            return;
+            if (aidSought_.get() != aid->object.get()) {
+                aidSought_ = aid->object;
+                aidTries_ = 0;
+            }
+            // One it cannot get to is given up after a while.
+            if (++aidTries_ > p.fetchPatience) {
+                aidGivenUp_ = aid->object;
+            } else {
+                aimHeld_ = 0;
+                walk(v, aid->at.x > v.me.x ? 1.0f : -1.0f, input);
+                return;
+            }
         }
     }
     // Empty-handed with no enemy close: fetch a weapon lying on the floor near by. One it
@@ -517,12 +556,6 @@ void Autopilot::act(const View& v, engine::Input& input) {
     const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
-    if (std::abs(v.me.x - lastX_) > p.stuckMove) {
-        lastX_ = v.me.x;
-        still_ = 0;
-    } else {
-        ++still_;
-    }
     const bool stuck = still_ > p.stuckFrames;
     const bool canKick = kickReady && (dist < p.kickReach || v.down || stuck);
 
@@ -571,13 +604,8 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     const float dx = v.goalAt.x - v.me.x;
     if (v.leaving || !v.goal || std::abs(dx) < policy_.goalReach) {
         stick_ = {};
+        still_ = 0; // standing at the goal on purpose
         return;
-    }
-    if (std::abs(v.me.x - lastX_) > policy_.stuckMove) {
-        lastX_ = v.me.x;
-        still_ = 0;
-    } else {
-        ++still_;
     }
     if (mindGround(v, dx > 0 ? 1.0f : -1.0f, input) || mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
         return;

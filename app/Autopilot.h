@@ -8,14 +8,16 @@
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
-// it; without a weapon it first fetches one lying near the path. On the way it minds the hazards
-// it has seen on screen (remembered in a list, so it does not search the scene every frame): it
-// waits for a moving blade, saw or homing body in its path to pass (backing off from one that
-// comes at it), and hops a deadly one lying still on the floor (a pit of spikes, the trap) with a
-// kick aimed up and forward. It minds the ground as well: at the edge of a pit it waits for a
-// moving platform to come alongside, rides it and steps off on the far side, and hops a gap it
-// can clear with the same upward kick. It has its own generator (seeded from the run's seed), so
-// it never changes the game's rolls, and the same seed plays the same run.
+// it; without a weapon it first fetches one lying near the path while no enemy is close, and when
+// hurt it goes for a first-aid box in sight. Against a giant (a stickman drawn larger) it keeps a
+// firearm out of its reach. On the way it minds the hazards it has seen on screen (remembered in a
+// list, so it does not search the scene every frame): it waits for a moving blade, saw or homing
+// body in its path to pass (backing off from one that comes at it), and hops a deadly one lying
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It minds the
+// ground as well: at the edge of a pit it waits for a moving platform to come alongside, rides it
+// and steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
+// own generator (seeded from the run's seed), so it never changes the game's rolls, and the same
+// seed plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -72,16 +74,18 @@ public:
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
         float stepDown = 1.5f;     // ... and this much lower
-        float hopGap = 3.2f;       // a gap this wide (to ground at the same height) is hopped
-        float boardGap = 1.0f;     // a platform's near edge this close to ours: step on
-        float platformWait = 16;   // a platform this far along the pit is waited for
-        int platformPause = 150;   // frames a platform may stand still (the shuttle's pause)
-        int groundPatience = 900;  // frames of waiting or riding before walking on anyway
-        float bigScale = 1.25f;    // an enemy drawn this much larger than life is a giant ...
-        float bigAway = 4;         // ... kept this far off while a firearm is in hand
-        float healBelow = 60;      // with less life, go for a first-aid box in sight ...
-        float healReach = 16;      // ... this far along the floor
-        float healClear = 4;       // ... unless an enemy is this close
+        float climbUp = 2.2f;      // a step up to this high, this close ahead, is kicked over
+        float climbFrom = 1.2f;
+        float hopGap = 3.2f;      // a gap this wide (to ground at the same height) is hopped
+        float boardGap = 1.0f;    // a platform's near edge this close to ours: step on
+        float platformWait = 16;  // a platform this far along the pit is waited for
+        int platformPause = 150;  // frames a platform may stand still (the shuttle's pause)
+        int groundPatience = 900; // frames of waiting or riding before walking on anyway
+        float bigScale = 1.25f;   // an enemy drawn this much larger than life is a giant ...
+        float bigAway = 4;        // ... kept this far off while a firearm is in hand
+        float healBelow = 60;     // with less life, go for a first-aid box in sight ...
+        float healReach = 16;     // ... this far along the floor
+        float healClear = 4;      // ... unless an enemy is this close
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -106,8 +110,9 @@ private:
     // for a platform, riding it, hopping the gap).
     bool mindGround(const View& v, float dir, engine::Input& input);
     void walk(const View& v, float dir, engine::Input& input);
-    // Keeps the lists of hazards and floors up to date: the scene is searched again only when
-    // objects come or go; every frame only the listed objects are looked at.
+    // Keeps the lists of hazards, first-aid boxes and floors up to date: the scene is searched
+    // again only when objects come or go, and once a second for things switched on; every
+    // frame only the listed objects are looked at.
     void seeScene();
     void relist();
     struct Floor;
@@ -165,9 +170,12 @@ private:
     static constexpr int kRelistFrames = 60;
     int waited_ = 0;       // frames spent waiting for a hazard
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
-    engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
-    int fetched_ = 0;                              // frames spent on it
-    engine::Handle<engine::SceneObject> givenUp_;  // a weapon it could not reach
+    engine::Handle<engine::SceneObject> fetching_;   // the weapon being fetched
+    int fetched_ = 0;                                // frames spent on it
+    engine::Handle<engine::SceneObject> givenUp_;    // a weapon it could not reach
+    engine::Handle<engine::SceneObject> aidSought_;  // the first-aid box being gone for
+    int aidTries_ = 0;                               // frames spent on it
+    engine::Handle<engine::SceneObject> aidGivenUp_; // one it could not reach
 };
 
 } // namespace app

@@ -65,14 +65,15 @@ const char* SdlInput::buttonForControllerButton(int button) {
     }
 }
 
-std::string SdlInput::keyLabel(std::string_view button) {
+std::string SdlInput::keyLabel(std::string_view button, const KeyBindings* bindings) {
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
-        if (const char* b = buttonForKey(sc); b && button == b)
+        if (const char* b = buttonForKey(sc, bindings); b && button == b)
             return SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
     return {};
 }
 
-std::string SdlInput::controllerButtonLabel(std::string_view button, bool shapes) {
+std::string SdlInput::controllerButtonLabel(std::string_view button, bool shapes,
+                                            const KeyBindings* bindings) {
     // SDL names the buttons by their place on the pad; these are what the pads print there.
     static constexpr const char* kLetters[SDL_CONTROLLER_BUTTON_MAX] = {
         "A",  "B",    "X",    "Y",     "Back",  "Guide", "Start", "LS", "RS", "LB",      "RB",
@@ -82,7 +83,7 @@ std::string SdlInput::controllerButtonLabel(std::string_view button, bool shapes
         "L3",    "R3",     "L1",     "R1",       "Up",    "Down", "Left",
         "Right", "Mute",   "P1",     "P2",       "P3",    "P4",   "Touchpad"};
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        if (const char* name = buttonForControllerButton(b); name && button == name)
+        if (const char* name = buttonForControllerButton(b, bindings); name && button == name)
             return (shapes ? kShapes : kLetters)[b];
     return {};
 }

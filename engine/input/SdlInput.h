@@ -48,8 +48,10 @@ public:
     // "B", "Circle"): the first one the bindings above give it, in SDL's order of scancodes
     // and buttons; empty when none is bound. `shapes`: a controller whose face buttons
     // carry shapes rather than letters.
-    static std::string keyLabel(std::string_view button);
-    static std::string controllerButtonLabel(std::string_view button, bool shapes);
+    // Through the player's bindings when given, else the defaults.
+    static std::string keyLabel(std::string_view button, const KeyBindings* bindings = nullptr);
+    static std::string controllerButtonLabel(std::string_view button, bool shapes,
+                                             const KeyBindings* bindings = nullptr);
     // The keys and controls that steer the stick, as handle() reads them.
     static const char* stickKeysLabel() { return "WASD / ARROWS"; }
     static const char* stickPadLabel() { return "LEFT STICK / D-PAD"; }

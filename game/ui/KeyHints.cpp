@@ -25,14 +25,16 @@ void KeyHints::describe(engine::FieldTable<KeyHints>& t) {
         .field("sortingOrder", static_cast<int KeyHints::*>(&KeyHints::sortingOrder));
 }
 
-std::string KeyHints::label(std::string_view button, engine::InputDevice device) {
+std::string KeyHints::label(std::string_view button, engine::InputDevice device,
+                            const engine::KeyBindings* bindings) {
     using engine::InputDevice;
     switch (device) {
     case InputDevice::Keyboard:
-        return engine::SdlInput::keyLabel(button);
+        return engine::SdlInput::keyLabel(button, bindings);
     case InputDevice::Gamepad:
     case InputDevice::ShapeGamepad:
-        return engine::SdlInput::controllerButtonLabel(button, device == InputDevice::ShapeGamepad);
+        return engine::SdlInput::controllerButtonLabel(button, device == InputDevice::ShapeGamepad,
+                                                       bindings);
     default:
         return {};
     }
@@ -78,9 +80,11 @@ const std::string& KeyHints::refusalShown() const {
 
 void KeyHints::refreshLabels(engine::InputDevice device) {
     labelsFor_ = device;
+    const engine::Input* input = engine::Input::of(engine());
+    const engine::KeyBindings* bindings = input ? input->bindings() : nullptr;
     const char* buttons[] = {names::Hit, names::Kick, names::Shoot};
     for (int i = 0; i < 3; ++i)
-        labels_[i] = label(buttons[i], device);
+        labels_[i] = label(buttons[i], device, bindings);
     steer_ = steerLabel(device);
 }
 

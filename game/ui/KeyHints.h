@@ -29,7 +29,8 @@ public:
 
     // What the hint beside a button says for a device ("J", "B", "Cross"); empty on touch,
     // before any device was used, or for a button nothing is bound to.
-    static std::string label(std::string_view button, engine::InputDevice device);
+    static std::string label(std::string_view button, engine::InputDevice device,
+                             const engine::KeyBindings* bindings = nullptr);
     static std::string steerLabel(engine::InputDevice device);
     static const std::string& reasonText(KickRefusal why); // empty for None
 

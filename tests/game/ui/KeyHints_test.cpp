@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/Camera.h"
 #include "game/fighter/PlayerDirection.h"
@@ -58,6 +59,15 @@ TEST(KeyHints, LabelsAreWhatTheBindingsPress) {
             EXPECT_STREQ(SdlInput::buttonForKey(SDL_GetScancodeFromName(label.c_str())), r.button);
         }
     }
+}
+
+TEST(KeyHints, NameThePlayersOwnBindings) {
+    KeyBindings rebound;
+    ASSERT_TRUE(rebound.setKey(KeyBindings::Kick, SDL_SCANCODE_U));
+    ASSERT_TRUE(rebound.setPad(KeyBindings::Kick, SDL_CONTROLLER_BUTTON_Y));
+    EXPECT_EQ(KeyHints::label("Kick", InputDevice::Keyboard, &rebound), "U");
+    EXPECT_EQ(KeyHints::label("Kick", InputDevice::Gamepad, &rebound), "Y");
+    EXPECT_EQ(KeyHints::label("Kick", InputDevice::ShapeGamepad, &rebound), "Triangle");
 }
 
 TEST(KeyHints, FollowTheDeviceUsedLast) {

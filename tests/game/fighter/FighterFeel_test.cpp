@@ -29,11 +29,10 @@ TEST(FighterFeel, StandsStillOnItsFeet) {
 }
 
 TEST(FighterFeel, LeaningAndRestingWeaponsDoNotDrainAFighter) {
-    // Face to face, both pushing, for 10 s. The player's hand driven into the enemy still
-    // lands a punch or two (8 units per second): the enemy's share is a little above 10.
+    // Face to face, both pushing, for 10 s.
     feel::Losses l = feel::lean(10, true);
     EXPECT_LE(l.player, 10);
-    EXPECT_LE(l.enemy, 15);
+    EXPECT_LE(l.enemy, 10);
 
     float first = 0;
     l = feel::batAgainstEnemy(10, 1, first);
@@ -43,6 +42,15 @@ TEST(FighterFeel, LeaningAndRestingWeaponsDoNotDrainAFighter) {
     l = feel::walkOverBat(6);
     EXPECT_LE(l.player, 2);
     EXPECT_GT(l.reached, 9) << "walked over the bat";
+}
+
+TEST(FighterFeel, AKickFightIsWonAndLostByKicks) {
+    // Kicks land on the torso and the head, feet take no damage, bumps are no blows: the
+    // winner of a kick fight loses more to the loser's kicks than to bodies. One fight is
+    // chaotic; summed over ten starts the kicks weigh most.
+    const feel::FightTally t = feel::kickFights(10);
+    EXPECT_LT(t.byContact, t.byKicks);
+    EXPECT_GE(t.contactLess, 6) << "of 10 fights";
 }
 
 TEST(FighterFeel, WalksOverStepsAndSlopesBothWays) {

@@ -2,6 +2,9 @@
 // not a test.
 // fighter_tuning idle|right|left|down   pose trace
 // fighter_tuning feel                   the measured feel figures (see Feel.h)
+// fighter_tuning hits                   every loss of the leaning and the kick fight
+// fighter_tuning fights [N [v]]         kick fights and leans from N starts each (10)
+// fighter_tuning kick                   the player's kick traced against a standing enemy
 // fighter_tuning steps                  step crossings from 30 starts: how often they pass
 // fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
 #include "Feel.h"
@@ -9,13 +12,17 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/PlayerDirection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -149,6 +156,64 @@ int stepCrossings() {
 
 } // namespace
 
+// The player's kick toward the enemy standing 2.4 units away: where its feet and their
+// hitboxes go, against the enemy's torso and head heights.
+int kickTrace() {
+    testing_support::Sandbox s;
+    s.object("Ennemy").transform().setPosition(Vec3{2.4f, 0, 0});
+    s.run(50);
+    auto& pd = *s.object("Perso/bout").getComponent<game::PlayerDirection>();
+    s.run(1, {1, 0});
+    const Vec3 at = engine::Camera::main(s.scene())->worldToScreenPoint(
+        s.scene().find("Kick")->transform().position());
+    pd.checkTouch(at);
+    auto pos = [&](const char* path) { return s.object(path).transform().position(); };
+    for (int t = 0; t < 40; ++t) {
+        s.run(1, {1, 0});
+        if (t % 2)
+            continue;
+        const Vec3 k1 = pos("Perso/bout/Pied1/Kick1"), k2 = pos("Perso/bout/Pied2/Kick2");
+        std::printf("t=%2d kick %d hitbox1 (%.2f,%.2f) r=%.0f hitbox2 (%.2f,%.2f) foot v %.1f | "
+                    "bout (%.2f,%.2f) r=%.0f corps2 r=%.0f | enemy bout (%.2f,%.2f) corps2 y "
+                    "%.2f head y %.2f legs y %.2f\n",
+                    t, pd.Kick, k1.x, k1.y, s.object("Perso/bout/Pied1").transform().rotation(),
+                    k2.x, k2.y, pd.Pied1->velocity().magnitude(), pos("Perso/bout").x,
+                    pos("Perso/bout").y, s.object("Perso/bout").transform().rotation(),
+                    s.object("Perso/bout/Corps 2").transform().rotation(), pos("Ennemy/bout").x,
+                    pos("Ennemy/bout").y, pos("Ennemy/bout/Corps 2").y, pos("Ennemy/bout/Tete").y,
+                    pos("Ennemy/bout/Jambe1").y);
+    }
+    return 0;
+}
+
+// How far the player's kick carries it with nobody in the way: level, and aimed a little
+// upward as the kick scenario aims it.
+int dashLength() {
+    for (Vec2 aim : {Vec2{1, 0}, Vec2{1, 0.5f}.normalized(), Vec2{-1, 0}}) {
+        testing_support::Sandbox s;
+        s.object("Ennemy").setActive(false);
+        s.object("Batte").setActive(false);
+        s.object("Pistolet").setActive(false);
+        s.object("Perso").transform().setPosition(Vec3{2, 0, 0});
+        s.run(50);
+        auto& bout = s.object("Perso/bout");
+        auto& pd = *bout.getComponent<game::PlayerDirection>();
+        const float x0 = bout.transform().position().x;
+        s.run(1, aim);
+        pd.checkTouch(engine::Camera::main(s.scene())->worldToScreenPoint(
+            s.scene().find("Kick")->transform().position()));
+        float far = 0, high = 0;
+        for (int t = 0; t < 100; ++t) {
+            s.run(1);
+            far = std::max(far, std::fabs(bout.transform().position().x - x0));
+            high = std::max(high, bout.transform().position().y);
+        }
+        std::printf("kick (%.2f, %.2f): carried %.1f units, lower torso up to y %.2f\n", aim.x,
+                    aim.y, far, high);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "idle";
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -156,6 +221,39 @@ int main(int argc, char** argv) {
         return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
     if (mode == "steps")
         return stepCrossings();
+    if (mode == "kick")
+        return kickTrace();
+    if (mode == "dash")
+        return dashLength();
+    if (mode == "fights") {
+        // The kick fight from ten distances apart, leaning from ten; `fights v` prints
+        // every fight and every loss.
+        const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+        feel::verbose = argc > 3;
+        const feel::FightTally f = feel::kickFights(starts);
+        std::printf("winner's loss by bodies %.1f, by kicks %.1f in all; less by bodies in %d of "
+                    "%d\n",
+                    f.byContact, f.byKicks, f.contactLess, starts);
+        feel::verbose = false;
+        const feel::LeanTally l = feel::leans(starts, 10);
+        std::printf("leaning 10 s from %d distances: both within 10 in %d, worst loss %.1f\n",
+                    starts, l.within, l.worst);
+        return 0;
+    }
+    if (mode == "hits") {
+        // Every loss of the leaning and the kick fight, one line each.
+        feel::verbose = true;
+        std::printf("leaning 10 s:\n");
+        feel::Losses l = feel::lean(10, true);
+        std::printf("leaning: player -%.1f, enemy -%.1f\n", l.player, l.enemy);
+        std::printf("kick fight:\n");
+        l = feel::kickFight(60);
+        std::printf("kick fight: player -%.1f (bodies %.1f, kicks %.1f) dies %.1f s; enemy "
+                    "-%.1f (bodies %.1f, kicks %.1f) dies %.1f s\n",
+                    l.player, l.playerByContact, l.playerByKicks, l.playerDeath, l.enemy,
+                    l.enemyByContact, l.enemyByKicks, l.enemyDeath);
+        return 0;
+    }
     if (mode == "feel") {
         printFeel();
         return 0;

@@ -41,14 +41,14 @@ float lean(const SceneObject& o) {
     return std::fabs(r);
 }
 
-// Lowest corner of the foot boxes (0.42 x 0.14, centred on the foot).
+// Lowest corner of the foot boxes (0.42 x 0.12, centred on the foot).
 float lowestFootCorner(SceneObject& a, SceneObject& b) {
     float low = 1e9f;
     for (SceneObject* f : {&a, &b}) {
         const Vec2 c = f->transform().position().xy();
         const float r = f->transform().rotation() * 3.14159265f / 180;
         for (float sx : {-0.21f, 0.21f})
-            for (float sy : {-0.07f, 0.07f})
+            for (float sy : {-0.06f, 0.06f})
                 low = std::min(low, c.y + sx * std::sin(r) + sy * std::cos(r));
     }
     return low;

@@ -7,6 +7,7 @@
 // fighter_tuning kick                   the player's kick traced against a standing enemy
 // fighter_tuning steps                  step crossings from 30 starts: how often they pass
 // fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
+// fighter_tuning leaning FILE.png       a screenshot of the two fighters leaning on each other
 #include "Feel.h"
 #include "Sandbox.h"
 
@@ -120,6 +121,33 @@ int shotOfAFighterDown(const std::string& path) {
     return 0;
 }
 
+// The two fighters leaning on each other, 5 s after they met, as `fighter_tuning feel`
+// measures them.
+int shotOfTwoLeaning(const std::string& path) {
+    testing_support::Sandbox s;
+    std::string error;
+    auto image = engine::ImageBackend::create(1280, 720, error);
+    if (!image) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    engine::RenderSystem render(s.engine, *image);
+    s.object("Ennemy").transform().setPosition(engine::Vec3{2.2f, 0, 0});
+    auto& enemy = *s.object("Ennemy/bout").getComponent<game::PlayerDirection>();
+    enemy.AI = true;
+    for (int i = 0; i < 250; ++i) {
+        enemy.direction = {-1, 0};
+        if (i == 249)
+            render.requestScreenshot(path);
+        s.run(1, {1, 0});
+    }
+    if (!render.screenshotWritten()) {
+        std::fprintf(stderr, "%s\n", render.screenshotError().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 // Crossings of the steps 0.4 and 0.5 high, there and back, from 30 starts a tenth of a unit
 // apart (x -7 to -9.9): the walk is chaotic, one start says little.
 int stepCrossings() {
@@ -220,6 +248,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (mode == "down")
         return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
+    if (mode == "leaning")
+        return shotOfTwoLeaning(argc > 2 ? argv[2] : "fighters-leaning.png");
     if (mode == "steps")
         return stepCrossings();
     if (mode == "kick")

@@ -43,8 +43,8 @@ public:
     static constexpr std::int64_t kRehitSteps = 10;
     // A hit by another fighter's body or a loose body (plain, or on a leg that is not
     // kicking) needs more than this squared contact speed, 9 units per second: slower, it
-    // is a bump of fighters leaning on each other (their torsos meet at up to 8.5) or of a
-    // weapon at rest, not a blow. A fist lands at the steered hand's speed, 10 units per
+    // is a bump of fighters leaning on each other (their torsos met at 8.2) or of a
+    // weapon at rest, not a blow. A fist lands at the steered hand's speed, 11 units per
     // second.
     static constexpr float kBumpSpeed2 = 81;
 

@@ -324,16 +324,28 @@ Crossing walk(Sandbox& s, Fighter& p, float from, float to, float seconds) {
 
 } // namespace
 
-Crossing step(float height, bool fromStart, float seconds) {
+namespace {
+
+Crossing stepCrossing(float height, bool pistol, float from, float seconds) {
     Sandbox s;
     Fighter p{s, "Perso"};
     s.object("Ennemy").setActive(false);
-    if (!fromStart)
+    if (!pistol)
         s.object("Pistolet").setActive(false);
     SceneObject& marche = s.object("Marche");
     marche.transform().setLocalScale(Vec3{1, height / 0.4f, 1});
     marche.transform().setPosition(Vec3{-14, height / 2, 0});
-    return walk(s, p, fromStart ? 0 : -9, -17.5f, seconds);
+    return walk(s, p, from, -17.5f, seconds);
+}
+
+} // namespace
+
+Crossing step(float height, bool fromStart, float seconds) {
+    return stepCrossing(height, fromStart, fromStart ? 0 : -9, seconds);
+}
+
+Crossing stepFrom(float height, float from, float seconds) {
+    return stepCrossing(height, false, from, seconds);
 }
 
 Crossing slope(float degrees, float seconds) {

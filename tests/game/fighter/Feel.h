@@ -65,6 +65,8 @@ struct Crossing {
 // `fromStart`: from the sandbox's start, over the pistol lying on the way (which the
 // walk pushes to the step's foot); else from 2.5 units before the step, the pistol away.
 Crossing step(float height, bool fromStart, float seconds = 12);
+// The same from x `from`, the pistol away.
+Crossing stepFrom(float height, float from, float seconds = 12);
 Crossing slope(float degrees, float seconds = 12);
 // Flat-ground walking speed between 1 s and 3 s of walking right (`side` 1) or left (-1),
 // and how often the legs changed swing in those 2 s.

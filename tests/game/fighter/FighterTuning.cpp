@@ -5,6 +5,8 @@
 // fighter_tuning hits                   every loss of the leaning and the kick fight
 // fighter_tuning fights [N [v]]         kick fights and leans from N starts each (10)
 // fighter_tuning kick                   the player's kick traced against a standing enemy
+// fighter_tuning dash                   how far a kick carries the fighter with nobody near
+// fighter_tuning bat                    how far a walk over the lying bat gets in 4 to 12 s
 // fighter_tuning steps                  step crossings from 30 starts: how often they pass
 // fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
 // fighter_tuning leaning FILE.png       a screenshot of the two fighters leaning on each other
@@ -18,7 +20,6 @@
 #include "engine/render/SdlBackend.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Jambe.h"
-#include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 
 #include <algorithm>
@@ -254,28 +255,6 @@ int main(int argc, char** argv) {
         return stepCrossings();
     if (mode == "kick")
         return kickTrace();
-    if (mode == "battrace") {
-        testing_support::Sandbox s;
-        s.object("Ennemy").setActive(false);
-        auto& bout = s.object("Perso/bout");
-        auto* j1 = s.object("Perso/bout/Jambe1").getComponent<game::Jambe>();
-        auto* j2 = s.object("Perso/bout/Jambe2").getComponent<game::Jambe>();
-        auto* f1 = s.object("Perso/bout/Pied1").getComponent<game::Pied>();
-        auto* f2 = s.object("Perso/bout/Pied2").getComponent<game::Pied>();
-        for (int t = 0; t < 400; ++t) {
-            s.run(1, {1, 0});
-            if (t % 10 == 0)
-                std::printf(
-                    "t=%.2f bout (%.2f,%.2f) r=%.0f legs %d/%d ang %.0f/%.0f feet haut %d/%d "
-                    "jump %.1f/%.1f y %.2f/%.2f\n",
-                    t * 0.02, bout.transform().position().x, bout.transform().position().y,
-                    bout.transform().rotation(), j1->state, j2->state, j1->anglejambe,
-                    j2->anglejambe, f1->haut, f2->haut, f1->jump.y, f2->jump.y,
-                    s.object("Perso/bout/Pied1").transform().position().y,
-                    s.object("Perso/bout/Pied2").transform().position().y);
-        }
-        return 0;
-    }
     if (mode == "bat") {
         for (float t : {4.0f, 6.0f, 8.0f, 10.0f, 12.0f})
             std::printf("walking %.0f s over the bat: reached x %.1f\n", t,

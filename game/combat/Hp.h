@@ -42,10 +42,11 @@ public:
     static constexpr std::int64_t kRetouchSteps = 50;
     static constexpr std::int64_t kRehitSteps = 10;
     // A hit by another fighter's body or a loose body (plain, or on a leg that is not
-    // kicking) needs more than this squared contact speed, 7 units per second: slower, it
-    // is a bump of fighters leaning on each other or of a weapon at rest, not a blow. A
-    // fist lands at the steered hand's speed, 12 units per second.
-    static constexpr float kBumpSpeed2 = 49;
+    // kicking) needs more than this squared contact speed, 9 units per second: slower, it
+    // is a bump of fighters leaning on each other (their torsos met at 8.2) or of a
+    // weapon at rest, not a blow. A fist lands at the steered hand's speed, 11 units per
+    // second.
+    static constexpr float kBumpSpeed2 = 81;
 
     static void describe(engine::FieldTable<Hp>& t);
     void onCreate() override;

@@ -73,7 +73,7 @@ struct Row {
 
 namespace {
 
-constexpr float kEnemyLife = 30;
+constexpr float kEnemyLife = 40;
 
 // Plays the script; with `armed` the enemy holds the pistol from the start, as a take
 // leaves it (the sandbox's enemy has no AI to take one), so its death drops it.
@@ -99,7 +99,7 @@ void kickToDeathThenDeathZone(bool armed) {
     if (armed)
         holdWeapon(*s.object("Ennemy/bout").getComponent<game::PlayerDirection>(), pistol);
     EXPECT_EQ(game::WorldVar::Ennemy, 1);
-    // Kicks hurt by their contacts only (a kick hitbox on a body part, about 8 a blow), and
+    // Kicks hurt by their contacts only (a kick hitbox on a body part, 5 to 15 a blow), and
     // leaning on the enemy does not hurt it: a weakened enemy falls to a handful of kicks.
     enemyLife.MaxHp = kEnemyLife;
 

@@ -111,9 +111,9 @@ TEST(Hp, BodiesThatBumpOrKeepTouchingAreNotNewHits) {
         int gap;             // steps between the end of one touch and the next begin
         float first, second; // loss of the first touch and of the second
     } cases[] = {
-        {"player bumped by an enemy body", true, 12, 49, 100, 0, 0},
-        {"player hit by an enemy body", true, 12, 50, 100, 4, 4},
-        {"enemy bumped by the player's hand", false, 9, 49, 100, 0, 0},
+        {"player bumped by an enemy body", true, 12, 81, 100, 0, 0},
+        {"player hit by an enemy body", true, 12, 82, 100, 4, 4},
+        {"enemy bumped by the player's hand", false, 9, 81, 100, 0, 0},
         {"enemy hit by a loose body", false, 17, 100, 100, 10, 10},
         {"a hitting object has no bump speed", false, 13, 1, 100, 5.05f, 5.05f},
         {"touching again at once is the same touch", false, 9, 100, 1, 10, 0},

@@ -18,9 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace feel {
+
+bool verbose = false;
 
 using namespace engine;
 using testing_support::Sandbox;
@@ -38,14 +41,14 @@ float lean(const SceneObject& o) {
     return std::fabs(r);
 }
 
-// Lowest corner of the foot boxes (0.42 x 0.14, centred on the foot).
+// Lowest corner of the foot boxes (0.42 x 0.12, centred on the foot).
 float lowestFootCorner(SceneObject& a, SceneObject& b) {
     float low = 1e9f;
     for (SceneObject* f : {&a, &b}) {
         const Vec2 c = f->transform().position().xy();
         const float r = f->transform().rotation() * 3.14159265f / 180;
         for (float sx : {-0.21f, 0.21f})
-            for (float sy : {-0.07f, 0.07f})
+            for (float sy : {-0.06f, 0.06f})
                 low = std::min(low, c.y + sx * std::sin(r) + sy * std::cos(r));
     }
     return low;
@@ -87,6 +90,13 @@ struct LedgerProbe : Component {
         if (loss <= 0 || !c.otherObject)
             return;
         const int layer = c.otherObject->layer();
+        if (verbose) {
+            const SceneObject* up = c.otherObject->parent();
+            std::printf("  %5.2f s %s/%s -%.1f by %s/%s (layer %d) at %.1f\n",
+                        time().fixedStepCount * kDt, object().root().name().c_str(),
+                        object().name().c_str(), loss, up ? up->name().c_str() : "",
+                        c.otherObject->name().c_str(), layer, c.relativeVelocity.magnitude());
+        }
         if (layer == 9 || layer == 12)
             ledger->byContact += loss;
         else if (layer == 13 || layer == 14)
@@ -157,12 +167,12 @@ Idle idle(float seconds) {
     return r;
 }
 
-Losses lean(float seconds, bool near) {
+Losses lean(float seconds, bool near, float apart) {
     Sandbox s;
     Fighter p{s, "Perso"}, e{s, "Ennemy"};
     if (near) {
         // Face to face and both pushing, as an enemy walking at the player would.
-        e.place(2.2f);
+        e.place(apart);
         e.pd.AI = true;
     }
     Losses r;
@@ -219,10 +229,10 @@ Losses walkOverBat(float seconds) {
     return r;
 }
 
-Losses kickFight(float seconds) {
+Losses kickFight(float seconds, float apart) {
     Sandbox s;
     Fighter p{s, "Perso"}, e{s, "Ennemy"};
-    e.place(2.4f);
+    e.place(apart);
     e.pd.AI = true;
     Losses r;
     Ledger lp, le;
@@ -249,6 +259,35 @@ Losses kickFight(float seconds) {
     r.enemyByContact = le.byContact;
     r.enemyByKicks = le.byKicks;
     return r;
+}
+
+FightTally kickFights(int starts) {
+    FightTally t;
+    for (int k = 0; k < starts; ++k) {
+        const float apart = 2.0f + 1.0f * k / starts;
+        const Losses l = kickFight(60, apart);
+        const bool playerWins = l.playerDeath < 0;
+        const float byContact = playerWins ? l.playerByContact : l.enemyByContact;
+        const float byKicks = playerWins ? l.playerByKicks : l.enemyByKicks;
+        t.byContact += byContact;
+        t.byKicks += byKicks;
+        t.contactLess += byContact < byKicks;
+        if (verbose)
+            std::printf("apart %.1f: %s wins at %.1f s, its loss by bodies %.1f, by kicks %.1f\n",
+                        apart, playerWins ? "player" : "enemy",
+                        playerWins ? l.enemyDeath : l.playerDeath, byContact, byKicks);
+    }
+    return t;
+}
+
+LeanTally leans(int starts, float limit) {
+    LeanTally t;
+    for (int k = 0; k < starts; ++k) {
+        const Losses l = lean(10, true, 1.8f + 1.0f * k / starts);
+        t.worst = std::max({t.worst, l.player, l.enemy});
+        t.within += l.player <= limit && l.enemy <= limit;
+    }
+    return t;
 }
 
 namespace {
@@ -285,16 +324,28 @@ Crossing walk(Sandbox& s, Fighter& p, float from, float to, float seconds) {
 
 } // namespace
 
-Crossing step(float height, bool fromStart, float seconds) {
+namespace {
+
+Crossing stepCrossing(float height, bool pistol, float from, float seconds) {
     Sandbox s;
     Fighter p{s, "Perso"};
     s.object("Ennemy").setActive(false);
-    if (!fromStart)
+    if (!pistol)
         s.object("Pistolet").setActive(false);
     SceneObject& marche = s.object("Marche");
     marche.transform().setLocalScale(Vec3{1, height / 0.4f, 1});
     marche.transform().setPosition(Vec3{-14, height / 2, 0});
-    return walk(s, p, fromStart ? 0 : -9, -17.5f, seconds);
+    return walk(s, p, from, -17.5f, seconds);
+}
+
+} // namespace
+
+Crossing step(float height, bool fromStart, float seconds) {
+    return stepCrossing(height, fromStart, fromStart ? 0 : -9, seconds);
+}
+
+Crossing stepFrom(float height, float from, float seconds) {
+    return stepCrossing(height, false, from, seconds);
 }
 
 Crossing slope(float degrees, float seconds) {

@@ -9,6 +9,9 @@
 
 namespace feel {
 
+// Prints every life loss the fights and leans see: when, which part, by what, how fast.
+extern bool verbose;
+
 struct Idle {
     float nearGround = 0;            // share of steps after 1 s with a foot corner within 0.05
     float worstHover = 0;            // highest lowest-corner height above the ground
@@ -28,14 +31,28 @@ struct Losses {
 };
 // The player holds the stick toward the enemy; `near` puts the enemy 2.2 units away,
 // pushing back (the two lean on each other), else the enemy stands at the sandbox's start.
-Losses lean(float seconds, bool near);
+Losses lean(float seconds, bool near, float apart = 2.2f);
 // A bat on the thrower's layer comes to rest against the enemy; losses after its first
 // `settle` seconds.
 Losses batAgainstEnemy(float seconds, float settle, float& firstHit);
 // The player walks right over the lying bat.
 Losses walkOverBat(float seconds);
 // Both fighters kick each other, facing, until one dies (or `seconds` run out).
-Losses kickFight(float seconds);
+Losses kickFight(float seconds, float apart = 2.4f);
+// The kick fight from `starts` distances apart, spread over 2.0 to 3.0: the fight is chaotic and
+// one start says little. Sums the winner's loss by bodies and by the loser's kicks.
+struct FightTally {
+    float byContact = 0, byKicks = 0;
+    int contactLess = 0; // fights whose winner lost less by bodies than by kicks
+};
+FightTally kickFights(int starts);
+// Leaning 10 s from `starts` distances apart, spread over 1.8 to 2.8: how many kept both sides'
+// losses within `limit`, and the worst loss.
+struct LeanTally {
+    int within = 0;
+    float worst = 0;
+};
+LeanTally leans(int starts, float limit);
 
 // Walks over the sandbox step (its right edge at x -11.5) with the given height and back,
 // or up the slope at the given angle and back down. Speeds in units per second; `stall` is the
@@ -48,6 +65,8 @@ struct Crossing {
 // `fromStart`: from the sandbox's start, over the pistol lying on the way (which the
 // walk pushes to the step's foot); else from 2.5 units before the step, the pistol away.
 Crossing step(float height, bool fromStart, float seconds = 12);
+// The same from x `from`, the pistol away.
+Crossing stepFrom(float height, float from, float seconds = 12);
 Crossing slope(float degrees, float seconds = 12);
 // Flat-ground walking speed between 1 s and 3 s of walking right (`side` 1) or left (-1),
 // and how often the legs changed swing in those 2 s.

@@ -29,11 +29,12 @@ TEST(FighterFeel, StandsStillOnItsFeet) {
 }
 
 TEST(FighterFeel, LeaningAndRestingWeaponsDoNotDrainAFighter) {
-    // Face to face, both pushing, for 10 s. The player's hand driven into the enemy still
-    // lands a punch or two (8 units per second): the enemy's share is a little above 10.
+    // Face to face, both pushing, for 10 s; from other distances apart a hand driven into
+    // the other's head now and then still lands a punch.
     feel::Losses l = feel::lean(10, true);
     EXPECT_LE(l.player, 10);
-    EXPECT_LE(l.enemy, 15);
+    EXPECT_LE(l.enemy, 10);
+    EXPECT_GE(feel::leans(10, 10).within, 8) << "of 10 starts both within 10";
 
     float first = 0;
     l = feel::batAgainstEnemy(10, 1, first);
@@ -45,12 +46,23 @@ TEST(FighterFeel, LeaningAndRestingWeaponsDoNotDrainAFighter) {
     EXPECT_GT(l.reached, 9) << "walked over the bat";
 }
 
+TEST(FighterFeel, AKickFightIsWonAndLostByKicks) {
+    // Kicks land on the torso and the head, feet take no damage, bumps are no blows: the
+    // winner of a kick fight loses more to the loser's kicks than to bodies. One fight is
+    // chaotic; summed over ten starts the kicks weigh most.
+    const feel::FightTally t = feel::kickFights(10);
+    EXPECT_LT(t.byContact, t.byKicks);
+    EXPECT_GE(t.contactLess, 6) << "of 10 fights";
+}
+
 TEST(FighterFeel, WalksOverStepsAndSlopesBothWays) {
-    for (float h : {0.4f, 0.5f}) {
-        const feel::Crossing c = feel::step(h, false);
-        EXPECT_TRUE(c.there && c.back) << "step " << h;
-        EXPECT_LT(c.stall, 3) << "step " << h;
-    }
+    // The walk is chaotic: from one start it says little, so from six.
+    for (float h : {0.4f, 0.5f})
+        for (float from : {-7.0f, -7.5f, -8.0f, -8.5f, -9.0f, -9.5f}) {
+            const feel::Crossing c = feel::stepFrom(h, from);
+            EXPECT_TRUE(c.there && c.back) << "step " << h << " from " << from;
+            EXPECT_LT(c.stall, 3) << "step " << h << " from " << from;
+        }
     for (float a : {16.0f, 30.0f}) {
         const feel::Crossing c = feel::slope(a);
         EXPECT_TRUE(c.there && c.back) << "slope " << a;

@@ -2,20 +2,30 @@
 // not a test.
 // fighter_tuning idle|right|left|down   pose trace
 // fighter_tuning feel                   the measured feel figures (see Feel.h)
+// fighter_tuning hits                   every loss of the leaning and the kick fight
+// fighter_tuning fights [N [v]]         kick fights and leans from N starts each (10)
+// fighter_tuning kick                   the player's kick traced against a standing enemy
+// fighter_tuning dash                   how far a kick carries the fighter with nobody near
+// fighter_tuning bat                    how far a walk over the lying bat gets in 4 to 12 s
 // fighter_tuning steps                  step crossings from 30 starts: how often they pass
 // fighter_tuning down FILE.png          a screenshot of the enemy knocked down, its bar shown
+// fighter_tuning leaning FILE.png       a screenshot of the two fighters leaning on each other
 #include "Feel.h"
 #include "Sandbox.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/Jambe.h"
 #include "game/fighter/PlayerDirection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -112,6 +122,33 @@ int shotOfAFighterDown(const std::string& path) {
     return 0;
 }
 
+// The two fighters leaning on each other, 5 s after they met, as `fighter_tuning feel`
+// measures them.
+int shotOfTwoLeaning(const std::string& path) {
+    testing_support::Sandbox s;
+    std::string error;
+    auto image = engine::ImageBackend::create(1280, 720, error);
+    if (!image) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    engine::RenderSystem render(s.engine, *image);
+    s.object("Ennemy").transform().setPosition(engine::Vec3{2.2f, 0, 0});
+    auto& enemy = *s.object("Ennemy/bout").getComponent<game::PlayerDirection>();
+    enemy.AI = true;
+    for (int i = 0; i < 250; ++i) {
+        enemy.direction = {-1, 0};
+        if (i == 249)
+            render.requestScreenshot(path);
+        s.run(1, {1, 0});
+    }
+    if (!render.screenshotWritten()) {
+        std::fprintf(stderr, "%s\n", render.screenshotError().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 // Crossings of the steps 0.4 and 0.5 high, there and back, from 30 starts a tenth of a unit
 // apart (x -7 to -9.9): the walk is chaotic, one start says little.
 int stepCrossings() {
@@ -149,13 +186,112 @@ int stepCrossings() {
 
 } // namespace
 
+// The player's kick toward the enemy standing 2.4 units away: where its feet and their
+// hitboxes go, against the enemy's torso and head heights.
+int kickTrace() {
+    testing_support::Sandbox s;
+    s.object("Ennemy").transform().setPosition(Vec3{2.4f, 0, 0});
+    s.run(50);
+    auto& pd = *s.object("Perso/bout").getComponent<game::PlayerDirection>();
+    s.run(1, {1, 0});
+    const Vec3 at = engine::Camera::main(s.scene())->worldToScreenPoint(
+        s.scene().find("Kick")->transform().position());
+    pd.checkTouch(at);
+    auto pos = [&](const char* path) { return s.object(path).transform().position(); };
+    for (int t = 0; t < 40; ++t) {
+        s.run(1, {1, 0});
+        if (t % 2)
+            continue;
+        const Vec3 k1 = pos("Perso/bout/Pied1/Kick1"), k2 = pos("Perso/bout/Pied2/Kick2");
+        std::printf("t=%2d kick %d hitbox1 (%.2f,%.2f) r=%.0f hitbox2 (%.2f,%.2f) foot v %.1f | "
+                    "bout (%.2f,%.2f) r=%.0f corps2 r=%.0f | enemy bout (%.2f,%.2f) corps2 y "
+                    "%.2f head y %.2f legs y %.2f\n",
+                    t, pd.Kick, k1.x, k1.y, s.object("Perso/bout/Pied1").transform().rotation(),
+                    k2.x, k2.y, pd.Pied1->velocity().magnitude(), pos("Perso/bout").x,
+                    pos("Perso/bout").y, s.object("Perso/bout").transform().rotation(),
+                    s.object("Perso/bout/Corps 2").transform().rotation(), pos("Ennemy/bout").x,
+                    pos("Ennemy/bout").y, pos("Ennemy/bout/Corps 2").y, pos("Ennemy/bout/Tete").y,
+                    pos("Ennemy/bout/Jambe1").y);
+    }
+    return 0;
+}
+
+// How far the player's kick carries it with nobody in the way: level, and aimed a little
+// upward as the kick scenario aims it.
+int dashLength() {
+    for (Vec2 aim : {Vec2{1, 0}, Vec2{1, 0.5f}.normalized(), Vec2{-1, 0}}) {
+        testing_support::Sandbox s;
+        s.object("Ennemy").setActive(false);
+        s.object("Batte").setActive(false);
+        s.object("Pistolet").setActive(false);
+        s.object("Perso").transform().setPosition(Vec3{2, 0, 0});
+        s.run(50);
+        auto& bout = s.object("Perso/bout");
+        auto& pd = *bout.getComponent<game::PlayerDirection>();
+        const float x0 = bout.transform().position().x;
+        s.run(1, aim);
+        pd.checkTouch(engine::Camera::main(s.scene())->worldToScreenPoint(
+            s.scene().find("Kick")->transform().position()));
+        float far = 0, high = 0;
+        for (int t = 0; t < 100; ++t) {
+            s.run(1);
+            far = std::max(far, std::fabs(bout.transform().position().x - x0));
+            high = std::max(high, bout.transform().position().y);
+        }
+        std::printf("kick (%.2f, %.2f): carried %.1f units, lower torso up to y %.2f\n", aim.x,
+                    aim.y, far, high);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "idle";
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (mode == "down")
         return shotOfAFighterDown(argc > 2 ? argv[2] : "fighter-down.png");
+    if (mode == "leaning")
+        return shotOfTwoLeaning(argc > 2 ? argv[2] : "fighters-leaning.png");
     if (mode == "steps")
         return stepCrossings();
+    if (mode == "kick")
+        return kickTrace();
+    if (mode == "bat") {
+        for (float t : {4.0f, 6.0f, 8.0f, 10.0f, 12.0f})
+            std::printf("walking %.0f s over the bat: reached x %.1f\n", t,
+                        feel::walkOverBat(t).reached);
+        return 0;
+    }
+    if (mode == "dash")
+        return dashLength();
+    if (mode == "fights") {
+        // The kick fight from ten distances apart, leaning from ten; `fights v` prints
+        // every fight and every loss.
+        const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+        feel::verbose = argc > 3;
+        const feel::FightTally f = feel::kickFights(starts);
+        std::printf("winner's loss by bodies %.1f, by kicks %.1f in all; less by bodies in %d of "
+                    "%d\n",
+                    f.byContact, f.byKicks, f.contactLess, starts);
+        feel::verbose = false;
+        const feel::LeanTally l = feel::leans(starts, 10);
+        std::printf("leaning 10 s from %d distances: both within 10 in %d, worst loss %.1f\n",
+                    starts, l.within, l.worst);
+        return 0;
+    }
+    if (mode == "hits") {
+        // Every loss of the leaning and the kick fight, one line each.
+        feel::verbose = true;
+        std::printf("leaning 10 s:\n");
+        feel::Losses l = feel::lean(10, true);
+        std::printf("leaning: player -%.1f, enemy -%.1f\n", l.player, l.enemy);
+        std::printf("kick fight:\n");
+        l = feel::kickFight(60);
+        std::printf("kick fight: player -%.1f (bodies %.1f, kicks %.1f) dies %.1f s; enemy "
+                    "-%.1f (bodies %.1f, kicks %.1f) dies %.1f s\n",
+                    l.player, l.playerByContact, l.playerByKicks, l.playerDeath, l.enemy,
+                    l.enemyByContact, l.enemyByKicks, l.enemyDeath);
+        return 0;
+    }
     if (mode == "feel") {
         printFeel();
         return 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace testing_support {
@@ -24,7 +25,12 @@ Sandbox::Sandbox(const std::string& sceneName, std::uint64_t seed) : engine(seed
     registerPhysicsComponents();
     game::registerComponents();
 
-    const std::string folder = RB_CONTENT_DIR;
+    std::string folder = RB_CONTENT_DIR;
+#ifdef RB_TUNING_CONTENT_ENV
+    // The tuning tool may read a copy of the content, to try values side by side.
+    if (const char* dir = std::getenv("RB_TUNING_CONTENT"))
+        folder = dir;
+#endif
     auto settings = loadPhysicsSettings(folder + "/physics.json");
     EXPECT_TRUE(settings.ok());
     physics = std::make_unique<PhysicsWorld>(settings.settings.value_or(PhysicsSettings{}));

@@ -53,7 +53,7 @@ TEST(ObjectsScenario, RidesTheShuttlingPlatformAcrossThePitForAFullCycleAndWalks
     auto& shuttle = *platform.getComponent<game::MoviblePhysic>();
 
     // The cycle: 160 steps out, 160 back, a pause of 50; the third one leaves home at 1111
-    // (walking at the fighter's pace, about 1.9 units a second, the stickman reaches the
+    // (walking at the fighter's pace, about 2.3 units a second, the stickman reaches the
     // pit's edge during the second).
     constexpr std::int64_t kLeaves = 1111, kCycle = 370;
     constexpr std::size_t kWalkFrom = kLeaves + kCycle, kWalkTo = kWalkFrom + 75;

@@ -55,10 +55,20 @@ public:
     static constexpr int kKickSteps = 15;
     // Hand speeds: while preparing an attack, after a take (a throw sets its own).
     static constexpr float kPrepSpeed = 3, kSpeedAfterTake = 8;
-    // Squared distances: weapons sought within 40, taken within 7; attacks prepared within
-    // 35; a firearm fires between 7 and 65 away outside an attack, beyond 2 in one.
-    static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49, kAttackReach2 = 1225;
+    // Squared distances: weapons sought within 40, taken within 7; a firearm fires between
+    // 7 and 65 away outside an attack, beyond 2 in one.
+    static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49;
     static constexpr float kShootMin2 = 49, kShootMax2 = 4225, kShootInAttack2 = 4;
+    // Attacks are prepared within 6: the dash-kick carries a fighter 2 to 4 units, so one
+    // prepared farther off (the first draft said 35) is spent on thin air, and the walk up
+    // is made at the preparing speed. The aim jitter, drawn -1..5 on each axis, is scaled
+    // down with the reach (x6/35) and its x turned toward the target, so that it errs past
+    // the target on either side rather than pulling every kick toward +x.
+    static constexpr float kAttackReach = 6, kAttackReach2 = kAttackReach * kAttackReach;
+    static constexpr float kJitterScale = kAttackReach / 35;
+    // Lying: the lower torso turned more than 60 degrees from upright and all but still.
+    // The AI then kicks down and toward its target, the way a player gets back up.
+    static constexpr float kLyingLean = 60, kLyingSpeed2 = 4;
     static constexpr float kTargetBound2 = 1000000, kWeaponBound2 = 100100;
     // The take sound plays only when the fighter is within 20 of the listener.
     static constexpr float kGrabHearing2 = 400;
@@ -81,6 +91,11 @@ public:
     // 10 and falls off as 100 / d2; the dash as |1 / (1 - d2 / 100)|, full within 14.1.
     static float throwVolume(float d2);
     static float dashVolume(float d2);
+    // The aim of an attack at a goal `to` away, with the jitter rolls i and j (-1..5).
+    static engine::Vec2 aimWithJitter(engine::Vec2 to, int i, int j);
+    // The fighter lies on the ground and should get up (not crouching on purpose, not
+    // stunned, not kicking).
+    bool lying() const;
 
 private:
     bool alive() const;
@@ -89,6 +104,8 @@ private:
     float listenerDistance2() const;
     arme* heldWeapon() const;
     void prepareAttack();
+    void dashKick();
+    void refreshTarget();
     void fillTargets();
     void fillWeapons();
     void play(const engine::AudioClipRef& clip, float volume);

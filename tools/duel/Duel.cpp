@@ -13,7 +13,9 @@
 #include "engine/render/SdlBackend.h"
 #include "game/Names.h"
 #include "game/RegisterComponents.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/UnitLife.h"
+#include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
 
 #include <algorithm>
@@ -107,6 +109,36 @@ Result run(const Setup& setup) {
     if (!setup.idle)
         input.addSource(pilot);
 
+    engine::Handle<game::EnnemyDirection> ai =
+        enemy.getComponentInChildren<game::EnnemyDirection>();
+    engine::Handle<game::PlayerDirection> playerDir =
+        perso->getComponentInChildren<game::PlayerDirection>();
+    int lastState = -1;
+    bool lastPrep = false, lastKick = false;
+    auto trace = [&](float now) {
+        game::EnnemyDirection* a = ai.get();
+        game::PlayerDirection* pd = a ? a->DirControl.get() : nullptr;
+        if (!a || !pd || !playerDir)
+            return;
+        const engine::Vec3 me = pd->object().transform().position();
+        const engine::Vec3 them = playerDir->object().transform().position();
+        const float lean = std::remainder(pd->object().transform().rotation(), 360.0f);
+        if (a->StateIA != lastState)
+            std::printf("  %6.2f s  state %d\n", now, a->StateIA);
+        if (a->AttackPrep && !lastPrep)
+            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away\n", now, a->target.x,
+                        a->target.y, (them - me).xy().magnitude());
+        if (pd->Kick && !lastKick)
+            std::printf("  %6.2f s  kicks (%.2f, %.2f), %.1f away\n", now, pd->DirFrappe.x,
+                        pd->DirFrappe.y, (them - me).xy().magnitude());
+        if (std::fmod(now + 1e-4f, 0.5f) < kFrame)
+            std::printf("  %6.2f s  enemy (%.1f, %.1f) lean %4.0f  player (%.1f, %.1f)\n", now,
+                        me.x, me.y, lean, them.x, them.y);
+        lastState = a->StateIA;
+        lastPrep = a->AttackPrep;
+        lastKick = pd->Kick;
+    };
+
     float lastPlayer = playerLife->MaxHp, lastEnemy = enemyLife->MaxHp;
     float quietSince = 0;
     const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
@@ -127,6 +159,8 @@ Result run(const Setup& setup) {
         if (setup.log && (p != lastPlayer || e != lastEnemy))
             std::printf("  %6.2f s  player %6.1f (%+.1f)  enemy %6.1f (%+.1f)\n", now, p,
                         p - lastPlayer, e, e - lastEnemy);
+        if (setup.trace)
+            trace(now);
         result.longestQuiet = std::max(result.longestQuiet, now - quietSince);
         lastPlayer = p;
         lastEnemy = e;

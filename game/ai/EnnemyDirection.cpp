@@ -169,6 +169,21 @@ bool EnnemyDirection::lying() const {
     return std::abs(lean) > kLyingLean && still;
 }
 
+bool EnnemyDirection::stuck() {
+    const float x = position().x;
+    const bool walking = (StateIA == 1 || StateIA == 5) &&
+                         (Position - position()).xy().sqrMagnitude() > kAttackReach2;
+    if (walking && std::abs(x - lastX_) < kStuckMove)
+        ++stillTicks_;
+    else
+        stillTicks_ = 0;
+    lastX_ = x;
+    if (stillTicks_ < kStuckTicks)
+        return false;
+    stillTicks_ = 0;
+    return true;
+}
+
 void EnnemyDirection::refreshTarget() {
     // The goal as it stands now, not where the last state change saw it.
     const PlayerDirection* other = PlayerDir.get();
@@ -240,6 +255,12 @@ void EnnemyDirection::FightSchema() {
         return;
     }
     refreshTarget();
+    if (stuck() && !stunned()) {
+        const float side = Position.x < position().x ? -1.0f : 1.0f;
+        target = engine::Vec2{0.8f * side, 0.6f};
+        dashKick();
+        return;
+    }
     if ((StateIA == 4 || StateIA == 1) && !stunned()) {
         const float c = random().range(0.0f, 1.0f);
         const int k = random().range(0, 2);

@@ -60,15 +60,22 @@ public:
     static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49;
     static constexpr float kShootMin2 = 49, kShootMax2 = 4225, kShootInAttack2 = 4;
     // Attacks are prepared within 6: the dash-kick carries a fighter 2 to 4 units, so one
-    // prepared farther off (the first draft said 35) is spent on thin air, and the walk up
-    // is made at the preparing speed. The aim jitter, drawn -1..5 on each axis, is scaled
-    // down with the reach (x6/35) and its x turned toward the target, so that it errs past
-    // the target on either side rather than pulling every kick toward +x.
+    // prepared from 35 away is spent on thin air, and the walk up is made at the preparing
+    // speed. The aim jitter, drawn -1..5 on each axis, counts in quarter units at this
+    // reach (a whole unit of jitter turned a kick from 2 away by up to 70 degrees), and its
+    // x is turned toward the target, so that it errs past the target on either side
+    // instead of pulling every kick toward +x.
     static constexpr float kAttackReach = 6, kAttackReach2 = kAttackReach * kAttackReach;
-    static constexpr float kJitterScale = kAttackReach / 35;
-    // Lying: the lower torso turned more than 60 degrees from upright and all but still.
+    static constexpr float kJitterScale = 0.25f;
+    // Lying: the lower torso turned more than 40 degrees from upright (walking leans up to
+    // 36) and slower than 1 unit per second.
     // The AI then kicks down and toward its target, the way a player gets back up.
-    static constexpr float kLyingLean = 60, kLyingSpeed2 = 4;
+    static constexpr float kLyingLean = 40, kLyingSpeed2 = 1;
+    // Stuck: walking at a goal beyond the attack's reach and less than 0.3 further along on
+    // two fight ticks in a row (caught on a weapon on the floor, a step, a body). The AI
+    // then dashes on toward the goal, a little upward, as a player would.
+    static constexpr float kStuckMove = 0.3f;
+    static constexpr int kStuckTicks = 2;
     static constexpr float kTargetBound2 = 1000000, kWeaponBound2 = 100100;
     // The take sound plays only when the fighter is within 20 of the listener.
     static constexpr float kGrabHearing2 = 400;
@@ -110,6 +117,10 @@ private:
     void fillWeapons();
     void play(const engine::AudioClipRef& clip, float volume);
 
+    bool stuck();
+
+    float lastX_ = 0;    // where the last fight tick found the fighter
+    int stillTicks_ = 0; // fight ticks in a row without headway toward a far goal
     std::vector<arme*> weaponScratch_;
     std::vector<Obj*> fighterScratch_;
 };

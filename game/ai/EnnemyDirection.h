@@ -1,7 +1,8 @@
 // The enemy AI: steers an ordinary fighter through its controller, as the joystick and the
 // buttons would. A slow schedule picks a behaviour by a weighted roll (stand, attack, flee,
 // crouch, jump, go for a weapon); a faster one, in the attacking states, shoots, prepares a
-// telegraphed dash-kick or keeps walking to a weapon. Works on either side: it goes for the
+// telegraphed dash-kick or keeps walking to a weapon; knocked down or caught on something,
+// it kicks its way back up or on, as a player would. Works on either side: it goes for the
 // fighters of the other side.
 #pragma once
 

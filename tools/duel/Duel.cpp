@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
@@ -17,6 +18,7 @@
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/arme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +116,8 @@ Result run(const Setup& setup) {
     engine::Handle<game::PlayerDirection> playerDir =
         perso->getComponentInChildren<game::PlayerDirection>();
     int lastState = -1;
-    bool lastPrep = false, lastKick = false;
+    bool lastPrep = false, lastKick = false, lastHolds = false;
+    float lastRounds = -1;
     auto trace = [&](float now) {
         game::EnnemyDirection* a = ai.get();
         game::PlayerDirection* pd = a ? a->DirControl.get() : nullptr;
@@ -134,6 +137,16 @@ Result run(const Setup& setup) {
         if (std::fmod(now + 1e-4f, 0.5f) < kFrame)
             std::printf("  %6.2f s  enemy (%.1f, %.1f) lean %4.0f  player (%.1f, %.1f)\n", now,
                         me.x, me.y, lean, them.x, them.y);
+        const game::arme* gun = pd->PosArme && pd->JointArme
+                                    ? pd->JointArme->object().getComponent<game::arme>()
+                                    : nullptr;
+        const float rounds = gun ? static_cast<float>(gun->munition) : -1;
+        if (gun && rounds < lastRounds)
+            std::printf("  %6.2f s  shoots, %.1f away\n", now, (them - me).xy().magnitude());
+        lastRounds = rounds;
+        if (pd->PosArme != lastHolds)
+            std::printf("  %6.2f s  %s a weapon\n", now, pd->PosArme ? "takes" : "lets go of");
+        lastHolds = pd->PosArme;
         lastState = a->StateIA;
         lastPrep = a->AttackPrep;
         lastKick = pd->Kick;

@@ -26,7 +26,8 @@ struct Setup {
     float screenshotAt = 0;
     bool log = false; // print every change of either life, with the game time
     // Print what the enemy's AI is doing: every state change, prepared and started kick,
-    // and twice a second where both fighters are and how the enemy's torso leans.
+    // take and release of a weapon, shot, and twice a second where both fighters are and how the
+    // enemy's torso leans.
     bool trace = false;
 };
 

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,9 @@ struct Arena {
             lives.emplace_back(f.getComponent<game::UnitLife>());
         }
         lives.emplace_back(engine.scene().find("Perso")->getComponent<game::UnitLife>());
-        for (int i = 0; i < 150; ++i) // stand up, start fighting, fill every pool
+        // Stand up, start fighting, and make every kick hitbox and hit effect once: their
+        // first use creates them and fills their pools, which is loading, not play.
+        for (int i = 0; i < 1500; ++i)
             step();
     }
     ~Arena() {
@@ -68,8 +71,13 @@ struct Arena {
 void stepArena(benchmark::State& state, const char* fighterTemplate) {
     Arena arena(fighterTemplate);
     const std::uint64_t before = bench::allocationCount();
+    const bool trace = std::getenv("BENCH_AI_TRACE") != nullptr;
+    bench::traceAllocations(trace);
     for (auto _ : state)
         arena.step();
+    bench::traceAllocations(false);
+    if (trace)
+        bench::printAllocationTraces(stderr);
     state.counters["allocations"] = static_cast<double>(bench::allocationCount() - before) /
                                     static_cast<double>(state.iterations());
 }

@@ -80,6 +80,11 @@ float EnnemyDirection::dashVolume(float d2) {
     return std::min(1.0f, std::abs(1 / (1 - d2 / 100)));
 }
 
+engine::Vec2 EnnemyDirection::aimWithJitter(engine::Vec2 to, int i, int j) {
+    const float side = to.x < 0 ? -1.0f : 1.0f;
+    return to + engine::Vec2{side * static_cast<float>(i), static_cast<float>(j)} * kJitterScale;
+}
+
 void EnnemyDirection::onCreate() {
     // The rig carries a dormant AI; a template that sets the controller wakes it.
     if (!DirControl)
@@ -154,6 +159,41 @@ arme* EnnemyDirection::heldWeapon() const {
     return pd->JointArme->object().getComponent<arme>();
 }
 
+bool EnnemyDirection::lying() const {
+    const PlayerDirection* pd = DirControl.get();
+    if (!pd || StateIA == 3 || stunned() || pd->Kick ||
+        (pd->Kick1 && pd->Kick1->activeInHierarchy()))
+        return false;
+    const float lean = std::remainder(object().transform().rotation(), 360.0f);
+    const bool still = !pd->rb2 || pd->rb2->velocity().sqrMagnitude() < kLyingSpeed2;
+    return std::abs(lean) > kLyingLean && still;
+}
+
+bool EnnemyDirection::stuck() {
+    const float x = position().x;
+    const bool walking = (StateIA == 1 || StateIA == 5) &&
+                         (Position - position()).xy().sqrMagnitude() > kAttackReach2;
+    if (walking && std::abs(x - lastX_) < kStuckMove)
+        ++stillTicks_;
+    else
+        stillTicks_ = 0;
+    lastX_ = x;
+    if (stillTicks_ < kStuckTicks)
+        return false;
+    stillTicks_ = 0;
+    return true;
+}
+
+void EnnemyDirection::refreshTarget() {
+    // The goal as it stands now, not where the last state change saw it.
+    const PlayerDirection* other = PlayerDir.get();
+    if (StateIA != 1 || !other || !DirControl || other->Ally == DirControl->Ally ||
+        !other->isActiveAndEnabled())
+        return;
+    Position = other->object().transform().position();
+    DirControl->direction = (Position - position()).xy().normalized();
+}
+
 void EnnemyDirection::play(const engine::AudioClipRef& clip, float volume) {
     if (source)
         source->playOneShot(clip, volume);
@@ -208,6 +248,19 @@ void EnnemyDirection::FightSchema() {
     if (!alive() || AttackPrep || !DirControl)
         return;
     PlayerDirection& pd = *DirControl;
+    if (lying()) {
+        const float side = Position.x < position().x ? -1.0f : 1.0f;
+        target = engine::Vec2{0.6f * side, -0.8f};
+        dashKick();
+        return;
+    }
+    refreshTarget();
+    if (stuck() && !stunned()) {
+        const float side = Position.x < position().x ? -1.0f : 1.0f;
+        target = engine::Vec2{0.8f * side, 0.6f};
+        dashKick();
+        return;
+    }
     if ((StateIA == 4 || StateIA == 1) && !stunned()) {
         const float c = random().range(0.0f, 1.0f);
         const int k = random().range(0, 2);
@@ -217,10 +270,9 @@ void EnnemyDirection::FightSchema() {
             if (StateIA == 4) {
                 pd.direction = {0, 0.8f};
             } else {
-                // Aim jitter, a little up and forward of where the target was.
+                // Aim jitter, a little up and past the target.
                 const int i = random().range(-1, 6), j = random().range(-1, 6);
-                Cible = (Position - position()).xy() +
-                        engine::Vec2{static_cast<float>(i), static_cast<float>(j)};
+                Cible = aimWithJitter((Position - position()).xy(), i, j);
                 d2 = Cible.sqrMagnitude();
                 pd.direction = Cible.normalized();
                 target = pd.direction;
@@ -265,6 +317,12 @@ void EnnemyDirection::PunchState() {
         AttackPrep = false;
         return;
     }
+    dashKick();
+}
+
+// The dash-kick itself, as the prepared attack and the get-up both throw it along `target`.
+void EnnemyDirection::dashKick() {
+    PlayerDirection* pd = DirControl.get();
     play(Dash, dashVolume(listenerDistance2()));
 
     pd->direction = target;

@@ -1,7 +1,8 @@
 // The enemy AI: steers an ordinary fighter through its controller, as the joystick and the
 // buttons would. A slow schedule picks a behaviour by a weighted roll (stand, attack, flee,
 // crouch, jump, go for a weapon); a faster one, in the attacking states, shoots, prepares a
-// telegraphed dash-kick or keeps walking to a weapon. Works on either side: it goes for the
+// telegraphed dash-kick or keeps walking to a weapon; knocked down or caught on something,
+// it kicks its way back up or on, as a player would. Works on either side: it goes for the
 // fighters of the other side.
 #pragma once
 
@@ -55,10 +56,27 @@ public:
     static constexpr int kKickSteps = 15;
     // Hand speeds: while preparing an attack, after a take (a throw sets its own).
     static constexpr float kPrepSpeed = 3, kSpeedAfterTake = 8;
-    // Squared distances: weapons sought within 40, taken within 7; attacks prepared within
-    // 35; a firearm fires between 7 and 65 away outside an attack, beyond 2 in one.
-    static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49, kAttackReach2 = 1225;
+    // Squared distances: weapons sought within 40, taken within 7; a firearm fires between
+    // 7 and 65 away outside an attack, beyond 2 in one.
+    static constexpr float kWeaponSearch2 = 1600, kTakeReach2 = 49;
     static constexpr float kShootMin2 = 49, kShootMax2 = 4225, kShootInAttack2 = 4;
+    // Attacks are prepared within 6: the dash-kick carries a fighter 2 to 4 units, so one
+    // prepared from 35 away is spent on thin air, and the walk up is made at the preparing
+    // speed. The aim jitter, drawn -1..5 on each axis, counts in quarter units at this
+    // reach (a whole unit of jitter turned a kick from 2 away by up to 70 degrees), and its
+    // x is turned toward the target, so that it errs past the target on either side
+    // instead of pulling every kick toward +x.
+    static constexpr float kAttackReach = 6, kAttackReach2 = kAttackReach * kAttackReach;
+    static constexpr float kJitterScale = 0.25f;
+    // Lying: the lower torso turned more than 40 degrees from upright (walking leans up to
+    // 36) and slower than 1 unit per second.
+    // The AI then kicks down and toward its target, the way a player gets back up.
+    static constexpr float kLyingLean = 40, kLyingSpeed2 = 1;
+    // Stuck: walking at a goal beyond the attack's reach and less than 0.3 further along on
+    // two fight ticks in a row (caught on a weapon on the floor, a step, a body). The AI
+    // then dashes on toward the goal, a little upward, as a player would.
+    static constexpr float kStuckMove = 0.3f;
+    static constexpr int kStuckTicks = 2;
     static constexpr float kTargetBound2 = 1000000, kWeaponBound2 = 100100;
     // The take sound plays only when the fighter is within 20 of the listener.
     static constexpr float kGrabHearing2 = 400;
@@ -81,6 +99,11 @@ public:
     // 10 and falls off as 100 / d2; the dash as |1 / (1 - d2 / 100)|, full within 14.1.
     static float throwVolume(float d2);
     static float dashVolume(float d2);
+    // The aim of an attack at a goal `to` away, with the jitter rolls i and j (-1..5).
+    static engine::Vec2 aimWithJitter(engine::Vec2 to, int i, int j);
+    // The fighter lies on the ground and should get up (not crouching on purpose, not
+    // stunned, not kicking).
+    bool lying() const;
 
 private:
     bool alive() const;
@@ -89,10 +112,16 @@ private:
     float listenerDistance2() const;
     arme* heldWeapon() const;
     void prepareAttack();
+    void dashKick();
+    void refreshTarget();
     void fillTargets();
     void fillWeapons();
     void play(const engine::AudioClipRef& clip, float volume);
 
+    bool stuck();
+
+    float lastX_ = 0;    // where the last fight tick found the fighter
+    int stillTicks_ = 0; // fight ticks in a row without headway toward a far goal
     std::vector<arme*> weaponScratch_;
     std::vector<Obj*> fighterScratch_;
 };

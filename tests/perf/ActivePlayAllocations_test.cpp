@@ -15,8 +15,8 @@ constexpr int kWarmUpFrames = 1800;
 } // namespace
 
 TEST(ActivePlay, AMinuteOfFightingAllocatesNothing) {
-    // Seed 2's minute holds every kind of action (the counts below).
-    perf::ActivePlay play(2);
+    // Seed 1's minute holds every kind of action (the counts below).
+    perf::ActivePlay play(1);
     ASSERT_TRUE(play.ready());
     for (int i = 0; i < kWarmUpFrames; ++i)
         play.frame();

@@ -17,7 +17,7 @@ duel::Setup setup(const char* enemy, std::uint64_t seed, bool idle, float limit)
 }
 
 TEST(Duel, TheAutopilotBeatsTheBrawler) {
-    const duel::Result r = duel::run(setup("02-brawler", 1, false, 30));
+    const duel::Result r = duel::run(setup("02-brawler", 1, false, 60));
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(r.outcome, duel::Outcome::PlayerWins) << r.time;
     EXPECT_GT(r.playerLife, 0);

@@ -8,13 +8,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "game/Names.h"
 #include "game/RegisterComponents.h"
+#include "game/ai/EnnemyDirection.h"
 #include "game/combat/UnitLife.h"
+#include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/arme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +111,47 @@ Result run(const Setup& setup) {
     if (!setup.idle)
         input.addSource(pilot);
 
+    engine::Handle<game::EnnemyDirection> ai =
+        enemy.getComponentInChildren<game::EnnemyDirection>();
+    engine::Handle<game::PlayerDirection> playerDir =
+        perso->getComponentInChildren<game::PlayerDirection>();
+    int lastState = -1;
+    bool lastPrep = false, lastKick = false, lastHolds = false;
+    float lastRounds = -1;
+    auto trace = [&](float now) {
+        game::EnnemyDirection* a = ai.get();
+        game::PlayerDirection* pd = a ? a->DirControl.get() : nullptr;
+        if (!a || !pd || !playerDir)
+            return;
+        const engine::Vec3 me = pd->object().transform().position();
+        const engine::Vec3 them = playerDir->object().transform().position();
+        const float lean = std::remainder(pd->object().transform().rotation(), 360.0f);
+        if (a->StateIA != lastState)
+            std::printf("  %6.2f s  state %d\n", now, a->StateIA);
+        if (a->AttackPrep && !lastPrep)
+            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away\n", now, a->target.x,
+                        a->target.y, (them - me).xy().magnitude());
+        if (pd->Kick && !lastKick)
+            std::printf("  %6.2f s  kicks (%.2f, %.2f), %.1f away\n", now, pd->DirFrappe.x,
+                        pd->DirFrappe.y, (them - me).xy().magnitude());
+        if (std::fmod(now + 1e-4f, 0.5f) < kFrame)
+            std::printf("  %6.2f s  enemy (%.1f, %.1f) lean %4.0f  player (%.1f, %.1f)\n", now,
+                        me.x, me.y, lean, them.x, them.y);
+        const game::arme* gun = pd->PosArme && pd->JointArme
+                                    ? pd->JointArme->object().getComponent<game::arme>()
+                                    : nullptr;
+        const float rounds = gun ? static_cast<float>(gun->munition) : -1;
+        if (gun && rounds < lastRounds)
+            std::printf("  %6.2f s  shoots, %.1f away\n", now, (them - me).xy().magnitude());
+        lastRounds = rounds;
+        if (pd->PosArme != lastHolds)
+            std::printf("  %6.2f s  %s a weapon\n", now, pd->PosArme ? "takes" : "lets go of");
+        lastHolds = pd->PosArme;
+        lastState = a->StateIA;
+        lastPrep = a->AttackPrep;
+        lastKick = pd->Kick;
+    };
+
     float lastPlayer = playerLife->MaxHp, lastEnemy = enemyLife->MaxHp;
     float quietSince = 0;
     const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
@@ -127,6 +172,8 @@ Result run(const Setup& setup) {
         if (setup.log && (p != lastPlayer || e != lastEnemy))
             std::printf("  %6.2f s  player %6.1f (%+.1f)  enemy %6.1f (%+.1f)\n", now, p,
                         p - lastPlayer, e, e - lastEnemy);
+        if (setup.trace)
+            trace(now);
         result.longestQuiet = std::max(result.longestQuiet, now - quietSince);
         lastPlayer = p;
         lastEnemy = e;

@@ -25,6 +25,10 @@ struct Setup {
     std::optional<std::string> screenshot;
     float screenshotAt = 0;
     bool log = false; // print every change of either life, with the game time
+    // Print what the enemy's AI is doing: every state change, prepared and started kick,
+    // take and release of a weapon, shot, and twice a second where both fighters are and how the
+    // enemy's torso leans.
+    bool trace = false;
 };
 
 struct Result {

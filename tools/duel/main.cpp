@@ -5,6 +5,7 @@
 //   duel --idle --difficulty 1           the player stands still: can every enemy kill it?
 //   duel --enemy thrower --seed 3 --screenshot throw.png --at 6.5
 //   duel --enemy giant --idle --seed 2 --log   every change of either life, as it happens
+//   duel --enemy seeker --seed 4 --trace  the enemy's states, kicks and lean as they happen
 //
 // Prints one row per enemy and difficulty: wins of each side, duels with no result within
 // the time limit, the median time to a result and the longest stretch in which neither
@@ -53,7 +54,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "duel: %s\nusage: duel [--enemy NAME]... [--difficulty 0|1|2]... [--seeds N | "
                  "--seed S] [--idle] [--limit SECONDS] [--scene NAME] [--content DIR] "
-                 "[--screenshot FILE --at SECONDS] [--log] [--verbose]\n",
+                 "[--screenshot FILE --at SECONDS] [--log] [--trace] [--verbose]\n",
                  why);
     return 2;
 }
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
                 return usage("--at needs seconds, 0 or more");
         } else if (a == "--log") {
             base.log = true;
+        } else if (a == "--trace") {
+            base.trace = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else {

@@ -1,6 +1,7 @@
 // The enemy AI's rules in the arena with the real templates: the state roll on each
 // threshold, the difficulty, the weapon search and take, the target search on either side,
-// the throw's chance and sound, the fight tick and the prepared attack with its cancellation.
+// the throw's chance and sound, the fight tick and the prepared attack with its cancellation,
+// and getting back up and unstuck.
 #include "AiArena.h"
 
 #include "engine/physics/Collider.h"
@@ -406,25 +407,43 @@ protected:
         place(pistol, {-30, 0.2f});
         e.ai->StateIA = 1;
         e.ai->ChanceAttack = 1.5f; // every tick tries
+        e.ai->PlayerDir = nullptr; // the cases place the goal themselves
     }
-    // The jitter of the next attack attempt, then a goal placed so that the aim is `aim`.
+    // The jitter of the next attack attempt, then a goal placed so that the aim is `aim`
+    // (|aim.x| above the jitter's reach, so that the jitter's side is aim.x's).
     void aimNextAttemptAt(Vec2 aim) {
         Peek p(sb.engine);
         p.r.range(0.0f, 1.0f);
         p.r.range(0, 2);
         const int i = p.r.range(-1, 6), j = p.r.range(-1, 6);
-        e.ai->Position =
-            Vec3{6 + aim.x - static_cast<float>(i), 2 + aim.y - static_cast<float>(j), 0};
+        const Vec2 jitter = EnnemyDirection::aimWithJitter({aim.x, 0}, i, j) - Vec2{aim.x, 0};
+        e.ai->Position = Vec3{6 + aim.x - jitter.x, 2 + aim.y - jitter.y, 0};
     }
 };
 
-TEST_F(Attack, AnAttemptWithin35PreparesTheTelegraphedKick) {
+TEST_F(Attack, TheAimJitterErrsUpAndPastTheTargetOnEitherSide) {
+    struct Case {
+        Vec2 to;
+        int i, j;
+        Vec2 aim;
+    } cases[] = {{{-3, 0}, 4, 2, {-4, 0.5f}},
+                 {{3, 0}, 4, 2, {4, 0.5f}},
+                 {{-3, 1}, -1, -1, {-2.75f, 0.75f}},
+                 {{3, 1}, -1, 5, {2.75f, 2.25f}},
+                 {{0, -2}, 5, 0, {1.25f, -2}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EnnemyDirection::aimWithJitter(c.to, c.i, c.j), c.aim)
+            << c.to.x << "," << c.to.y << " i " << c.i << " j " << c.j;
+}
+
+TEST_F(Attack, AnAttemptWithinReachPreparesTheTelegraphedKick) {
     aimNextAttemptAt({-3, 4});
     e.ai->FightSchema();
     ASSERT_TRUE(e.ai->AttackPrep);
-    EXPECT_EQ(e.ai->Cible, (Vec2{-3, 4}));
-    EXPECT_NEAR(e.ai->target.x, -0.6f, 1e-6f);
-    EXPECT_NEAR(e.ai->target.y, 0.8f, 1e-6f);
+    EXPECT_NEAR(e.ai->Cible.x, -3, 1e-5f);
+    EXPECT_NEAR(e.ai->Cible.y, 4, 1e-5f);
+    EXPECT_NEAR(e.ai->target.x, -0.6f, 1e-5f);
+    EXPECT_NEAR(e.ai->target.y, 0.8f, 1e-5f);
     EXPECT_EQ(e.pd->direction, e.ai->target);
     EXPECT_FLOAT_EQ(e.pd->speed, EnnemyDirection::kPrepSpeed);
     EXPECT_FLOAT_EQ(e.ai->actualHp, e.life->MaxHp);
@@ -440,14 +459,90 @@ TEST_F(Attack, AnAttemptWithin35PreparesTheTelegraphedKick) {
     EXPECT_EQ(e.ai->IntState, roll) << "both schedules wait while the attack is prepared";
 }
 
-TEST_F(Attack, ATargetExactly35AwayIsNotAttacked) {
-    aimNextAttemptAt({-35, 0});
+TEST_F(Attack, ATargetExactly6AwayIsNotAttacked) {
+    aimNextAttemptAt({-6, 0});
     e.ai->FightSchema();
     EXPECT_FALSE(e.ai->AttackPrep);
     EXPECT_EQ(e.pd->direction, (Vec2{-1, 0})) << "but it is steered at";
-    aimNextAttemptAt({-34.9f, 0});
+    aimNextAttemptAt({-5.9f, 0});
     e.ai->FightSchema();
     EXPECT_TRUE(e.ai->AttackPrep);
+}
+
+TEST_F(Attack, AFightTickAimsAtWhereTheTargetIsNow) {
+    e.ai->ChanceAttack = 0; // no attempt: only the steering
+    e.ai->PlayerDir = player.pd;
+    e.ai->Position = Vec3{20, 2, 0}; // where the last state change saw it
+    place(*player.bout, {-10, 2});
+    e.ai->FightSchema();
+    EXPECT_EQ(e.ai->Position, (Vec3{-10, 2, 0}));
+    EXPECT_EQ(e.pd->direction, (Vec2{-1, 0}));
+
+    // Not in the attack state, or with a target gone, the goal stays.
+    e.ai->StateIA = 0;
+    place(*player.bout, {-12, 2});
+    e.ai->FightSchema();
+    EXPECT_EQ(e.ai->Position, (Vec3{-10, 2, 0}));
+    e.ai->StateIA = 1;
+    player.pd->setEnabled(false);
+    e.ai->FightSchema();
+    EXPECT_EQ(e.ai->Position, (Vec3{-10, 2, 0}));
+}
+
+TEST_F(Attack, ALyingEnemyKicksItselfUpTowardItsGoal) {
+    struct Case {
+        const char* what;
+        float lean;
+        int state;
+        bool stunned;
+        bool kicks;
+    } cases[] = {{"upright", 0, 1, false, false},      {"walking lean", 35, 1, false, false},
+                 {"on its back", 100, 1, false, true}, {"on its face", -70, 0, false, true},
+                 {"crouching", 100, 3, false, false},  {"stunned", 100, 1, true, false}};
+    for (const Case& c : cases) {
+        e.pd->Kick = false;
+        e.pd->Kick1->setActive(false);
+        e.pd->Kick2->setActive(false);
+        e.pd->rb2->setVelocity({}); // the last case's kick pushed it
+        e.bout->transform().setRotation(c.lean);
+        e.ai->StateIA = c.state;
+        e.ai->ChanceAttack = 0;
+        e.ai->Position = Vec3{-6, 2, 0};
+        e.life->stun = c.stunned;
+        e.ai->FightSchema();
+        EXPECT_EQ(e.pd->Kick, c.kicks) << c.what;
+        if (c.kicks) {
+            EXPECT_EQ(e.pd->direction2, (Vec2{-0.6f, -0.8f})) << c.what << ": down, toward it";
+            EXPECT_FALSE(e.ai->AttackPrep) << c.what << ": at once, not telegraphed";
+        }
+    }
+    e.life->stun = false;
+}
+
+TEST_F(Attack, AnEnemyThatMakesNoHeadwayTowardAFarGoalDashesOn) {
+    e.ai->ChanceAttack = 0;
+    e.ai->Position = Vec3{-14, 2, 0}; // 20 away
+    e.ai->FightSchema();              // the first tick only notes where it is
+    for (int tick = 1; tick < EnnemyDirection::kStuckTicks; ++tick) {
+        e.ai->FightSchema();
+        EXPECT_FALSE(e.pd->Kick) << tick;
+    }
+    e.ai->FightSchema();
+    ASSERT_TRUE(e.pd->Kick);
+    EXPECT_EQ(e.pd->direction2, (Vec2{-0.8f, 0.6f}));
+
+    // Moving on, or with the goal within reach, there is nothing to get out of.
+    e.pd->Kick = false;
+    e.pd->Kick1->setActive(false);
+    for (int tick = 0; tick < 3 * EnnemyDirection::kStuckTicks; ++tick) {
+        place(*e.bout, {6 - 0.5f * static_cast<float>(tick + 1), 2});
+        e.ai->FightSchema();
+    }
+    EXPECT_FALSE(e.pd->Kick) << "half a unit a tick is headway";
+    e.ai->Position = Vec3{0, 2, 0};
+    for (int tick = 0; tick < 3 * EnnemyDirection::kStuckTicks; ++tick)
+        e.ai->FightSchema();
+    EXPECT_FALSE(e.pd->Kick) << "within reach the attack takes over";
 }
 
 TEST_F(Attack, JumpingAttemptsOnlyRaiseTheHand) {

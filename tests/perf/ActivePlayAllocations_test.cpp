@@ -15,8 +15,9 @@ constexpr int kWarmUpFrames = 1800;
 } // namespace
 
 TEST(ActivePlay, AMinuteOfFightingAllocatesNothing) {
-    // Seed 1's minute holds every kind of action (the counts below).
-    perf::ActivePlay play(1);
+    // Seed 2's minute holds every kind of action (the counts below); seeds 3, 7, 9, 10 and 11
+    // do too; 1, 4, 5, 6, 8 and 12 miss one kind of action at today's tuning.
+    perf::ActivePlay play(2);
     ASSERT_TRUE(play.ready());
     for (int i = 0; i < kWarmUpFrames; ++i)
         play.frame();

@@ -104,11 +104,11 @@ const std::vector<Flag>& flags() {
              o.scene = v;
              return true;
          }},
-        {"--level", "N", "start the play scene at level N",
+        {"--level", "N", "start the play scene at level N (0: Endless mode)",
          [](Options& o, const std::string& v, std::string& err) {
              int n = 0;
-             if (!parseNumber(v, n) || n < 1) {
-                 err = "--level needs a level number, 1 or more, not '" + v + "'";
+             if (!parseNumber(v, n) || n < 0) {
+                 err = "--level needs a level number, 1 or more, or 0 for Endless, not '" + v + "'";
                  return false;
              }
              o.level = n;

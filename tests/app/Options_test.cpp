@@ -75,7 +75,7 @@ TEST(Options, RunToolFlags) {
         const char* mentions;
     } cases[] = {
         {{"--scene", "a", "--level", "2"}, "give one"},
-        {{"--level", "0"}, "1 or more"},
+        {{"--level", "-1"}, "0 for Endless"},
         {{"--size", "800"}, "WIDTHxHEIGHT"},
         {{"--size", "8x8"}, "16..16384"},
         {{"--screenshot-frame", "3"}, "needs --screenshot"},

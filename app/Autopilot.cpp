@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Names.h"
 #include "game/combat/ColideResetJump.h"
@@ -13,6 +14,10 @@
 #include "game/flow/NextLevelDoor.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/objects/disemblr.h"
+#include "game/weapons/arme.h"
+#include "game/weapons/bullet.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -30,8 +35,10 @@ struct Autopilot::View {
     bool down = false;    // the fighter lies on the ground
     bool enemy = false;
     Vec2 enemyAt;
+    bool enemyBig = false;
     bool weapon = false;
     Vec2 weaponAt;
+    SceneObject* weaponObject = nullptr;
     bool goal = false; // with no enemy: the next trigger, or the open exit
     Vec2 goalAt;
     bool leaving = false; // the exit has closed over the player
@@ -66,7 +73,8 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     // Room for every fighter and hazard of a crowded level, so looking never allocates.
     seen_.reserve(64);
     hazards_.reserve(64);
-    seenBefore_.reserve(64);
+    floors_.reserve(64);
+    aids_.reserve(16);
     zones_.reserve(64);
     traps_.reserve(16);
 }
@@ -104,6 +112,8 @@ bool Autopilot::look(View& v) const {
             best = d2;
             v.enemy = true;
             v.enemyAt = at;
+            // A giant shows as a stickman drawn larger than the others.
+            v.enemyBig = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
         }
     }
     best = 1e30f;
@@ -112,10 +122,11 @@ bool Autopilot::look(View& v) const {
     for (SceneObject* o : seen_) {
         const Vec2 at = o->transform().position().xy();
         const float d2 = (at - v.me).sqrMagnitude();
-        if (d2 < best) {
+        if (d2 < best && o != givenUp_.get()) {
             best = d2;
             v.weapon = true;
             v.weaponAt = at;
+            v.weaponObject = o;
         }
     }
     // Where to go once no enemy is left: into an open exit, else on to the nearest trigger.
@@ -148,35 +159,232 @@ void Autopilot::press(engine::Input& input, const char* button) {
     ++presses_;
 }
 
-void Autopilot::seeHazards() {
-    // Reused lists: after the first frames a look allocates nothing.
-    seenBefore_.swap(hazards_);
-    hazards_.clear();
+void Autopilot::relist() {
     engine::Scene& scene = engine_.scene();
+    listedCount_ = scene.objectCount();
+    sinceListed_ = 0;
+    listedFor_ = scene.find(names::Perso);
+    auto listed = [&](const SceneObject& o) {
+        for (const Hazard& h : hazards_)
+            if (h.object.get() == &o)
+                return true;
+        return false;
+    };
     auto add = [&](SceneObject& o, bool deadly) {
+        if (listed(o))
+            return;
         Hazard h;
-        h.object = &o;
-        h.at = o.transform().position().xy();
-        h.was = h.at;
-        for (const Hazard& before : seenBefore_)
-            if (before.object == &o)
-                h.was = before.at;
-        const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
-        h.moving = (h.at - h.was).magnitude() / frame > policy_.hazardMoving;
+        h.object = o;
+        h.at = h.was = o.transform().position().xy();
         h.reach = reachOf(o);
         h.deadly = deadly;
         hazards_.push_back(h);
     };
     zones_.clear();
     scene.findObjectsOfType(zones_);
-    for (game::ColideResetJump* z : zones_)
-        if (z->isActiveAndEnabled() && (z->InstantDeath || (z->Damage && z->DamageNum > 0)))
+    for (game::ColideResetJump* z : zones_) {
+        if (!z->isActiveAndEnabled())
+            continue;
+        // Shots fly past faster than waiting could help.
+        if ((z->InstantDeath || (z->Damage && z->DamageNum > 0)) &&
+            !z->object().getComponent<game::bullet>())
             add(z->object(), z->InstantDeath);
+        else if (z->Heal && z->HealNum > 0 &&
+                 std::none_of(aids_.begin(), aids_.end(),
+                              [&](const Aid& a) { return a.object.get() == &z->object(); }))
+            aids_.push_back(Aid{z->object(), z->object().transform().position().xy(), false});
+    }
     traps_.clear();
     scene.findObjectsOfType(traps_);
     for (game::disemblr* t : traps_)
         if (t->isActiveAndEnabled())
             add(t->object(), true);
+
+    seen_.clear();
+    scene.findAllWithTag(tags::Sol, seen_);
+    for (SceneObject* o : seen_) {
+        auto* box = o->getComponent<engine::BoxCollider>();
+        if (!box || box->isTrigger() || o->getComponent<game::arme>())
+            continue; // a dropped weapon lies on the ground, it is not ground
+        if (std::any_of(floors_.begin(), floors_.end(),
+                        [&](const Floor& f) { return f.object.get() == o; }))
+            continue;
+        Floor f;
+        f.object = *o;
+        f.box = box;
+        f.x = f.wasX = o->transform().position().x;
+        f.y = f.wasY = o->transform().position().y;
+        f.turn = o->transform().rotation();
+        floors_.push_back(f);
+    }
+}
+
+void Autopilot::seeScene() {
+    engine::Scene& scene = engine_.scene();
+    const SceneObject* perso = scene.find(names::Perso);
+    // Objects switched on without coming into being (a crumbling bridge, a trap) are caught by
+    // looking again once a second.
+    if (perso != listedFor_.get() || scene.objectCount() != listedCount_ ||
+        ++sinceListed_ >= kRelistFrames)
+        relist();
+    // What the screen shows: a hazard is minded once it has come into view.
+    engine::Camera* cam = engine::Camera::main(scene);
+    const bool view = cam != nullptr;
+    const engine::CameraView sight = view ? cam->view() : engine::CameraView{};
+    const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    for (Hazard& h : hazards_) {
+        const SceneObject* o = h.object.get();
+        if (!o)
+            continue;
+        h.was = h.at;
+        h.at = o->transform().position().xy();
+        h.moving = (h.at - h.was).magnitude() / frame > policy_.hazardMoving;
+        if (!h.seen && view && std::abs(h.at.x - sight.center.x) < sight.halfWidth + h.reach &&
+            std::abs(h.at.y - sight.center.y) < sight.halfHeight + h.reach)
+            h.seen = true;
+    }
+    for (Aid& a : aids_) {
+        const SceneObject* o = a.object.get();
+        if (!o)
+            continue;
+        a.at = o->transform().position().xy();
+        if (!a.seen && view && std::abs(a.at.x - sight.center.x) < sight.halfWidth &&
+            std::abs(a.at.y - sight.center.y) < sight.halfHeight)
+            a.seen = true;
+    }
+    std::erase_if(aids_, [](const Aid& a) {
+        const SceneObject* o = a.object.get();
+        return !o || !o->activeInHierarchy();
+    });
+    std::erase_if(hazards_, [](const Hazard& h) {
+        const SceneObject* o = h.object.get();
+        return !o || !o->activeInHierarchy();
+    });
+    for (Floor& f : floors_) {
+        const SceneObject* o = f.object.get();
+        const engine::BoxCollider* box = f.box.get();
+        if (!o || !box)
+            continue;
+        // The box as drawn now (a crumbling block shrinks), turned: its outline's half size.
+        const engine::Vec3 scale = o->transform().lossyScale();
+        const float rad = o->transform().rotation() * 0.01745329f;
+        const float hx = 0.5f * box->size().x * std::abs(scale.x);
+        const float hy = 0.5f * box->size().y * std::abs(scale.y);
+        const float c = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+        f.half = {c * hx + sn * hy, sn * hx + c * hy};
+        f.wasX = f.x;
+        f.wasY = f.y;
+        f.x = o->transform().position().x;
+        f.y = o->transform().position().y;
+        // A platform glides without turning and stays a platform through its pauses; a crate
+        // that is knocked about turns, and one that lies still for long is only a crate.
+        const float turn = o->transform().rotation();
+        f.tumbles = f.tumbles || std::abs(turn - f.turn) > 0.5f;
+        f.turn = turn;
+        if (std::abs(f.x - f.wasX) + std::abs(f.y - f.wasY) > 1e-3f) {
+            f.still = 0;
+            f.moving = !f.tumbles;
+        } else if (++f.still > policy_.platformPause) {
+            f.moving = false;
+        }
+        f.left = f.x - f.half.x;
+        f.right = f.x + f.half.x;
+        f.top = f.y + f.half.y;
+    }
+    std::erase_if(floors_, [](const Floor& f) {
+        const SceneObject* o = f.object.get();
+        return !o || !o->activeInHierarchy() || !f.box;
+    });
+}
+
+const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above) const {
+    const Floor* best = nullptr;
+    for (const Floor& f : floors_)
+        if (x >= f.left - 0.05f && x <= f.right + 0.05f && f.top >= top - below &&
+            f.top <= top + above && (!best || f.top > best->top))
+            best = &f;
+    return best;
+}
+
+bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
+    const Policy& p = policy_;
+    // The floor under the feet: the highest top at most a body's height below the torso.
+    const Floor* under = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    if (!under || v.down || groundWaited_ > p.groundPatience) {
+        groundWaited_ = under && !v.down ? groundWaited_ - 1 : 0; // walk on for a while
+        return false;
+    }
+    const float feet = under->top;
+    const float edge = dir > 0 ? under->right : under->left;
+    const bool riding = under->moving;
+    if (!riding && floorAt(v.me.x + dir * p.edgeLook, feet, p.stepDown, p.stepUp)) {
+        groundWaited_ = 0;
+        return false; // the floor goes on
+    }
+    if (riding && (edge - v.me.x) * dir > p.edgeLook)
+        return false; // room to walk on the platform
+    const Floor* board = nullptr;
+    const Floor* coming = nullptr;
+    const Floor* beyond = nullptr;
+    float beyondGap = 1e30f;
+    const float a = std::min(edge, edge + dir * p.boardGap);
+    const float b = std::max(edge, edge + dir * p.boardGap);
+    for (const Floor& f : floors_) {
+        if (&f == under || f.top < feet - p.stepDown || f.top > feet + p.stepUp)
+            continue;
+        const float nearSide = dir > 0 ? f.left : f.right;
+        const float gap = (nearSide - edge) * dir;
+        if (f.moving && std::abs(f.top - feet) < 0.6f) {
+            if (f.right >= a && f.left <= b)
+                board = &f;
+            else if (gap > -2 && gap < p.platformWait)
+                coming = &f;
+        } else if (!f.moving && gap > -0.1f && gap < beyondGap) {
+            beyondGap = gap;
+            beyond = &f;
+        }
+    }
+    if (riding) {
+        if (beyond && beyondGap < p.boardGap)
+            return false; // alongside the far side: step off
+        // Ride it out near the middle, where a turn does not throw the fighter off.
+        const float mid = 0.5f * (under->left + under->right) - v.me.x;
+        stick_ = std::abs(mid) > 0.6f ? Vec2{mid > 0 ? 0.6f : -0.6f, 0} : Vec2{};
+        still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience; // given up: walk on for as long
+        return true;
+    }
+    if (board)
+        return false; // the platform is alongside: step on
+    if (coming) {
+        // Wait for it a step back from the edge.
+        stick_ = (edge - v.me.x) * dir < 0.5f ? Vec2{-0.5f * dir, 0} : Vec2{};
+        still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience;
+        return true;
+    }
+    if (beyond && beyondGap < p.hopGap) {
+        // A gap to clear: the kick aimed up and forward throws the body across.
+        if (v.kickLit && v.mana > 1) {
+            stick_ = Vec2{0.6f * dir, 0.8f};
+            press(input, names::Kick);
+        } else {
+            stick_ = {};
+        }
+        still_ = 0;
+        if (++groundWaited_ > p.groundPatience)
+            groundWaited_ += p.groundPatience;
+        return true;
+    }
+    return false; // a drop, or nothing in view to cross by: walk on
+}
+
+void Autopilot::walk(const View& v, float dir, engine::Input& input) {
+    if (mindGround(v, dir, input) || mindHazards(v, dir, input))
+        return;
+    stick_ = Vec2{dir, 0};
 }
 
 bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
@@ -184,6 +392,8 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
     const Hazard* wait = nullptr;
     const Hazard* hop = nullptr;
     for (const Hazard& h : hazards_) {
+        if (!h.seen)
+            continue;
         const float ahead = (h.at.x - v.me.x) * dir - h.reach;
         const float dy = h.at.y - v.me.y;
         if (std::abs(dy) > p.hazardBand + h.reach)
@@ -221,9 +431,13 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
 }
 
 void Autopilot::pump(engine::Input& input) {
+    // A held frame (the knock-out replay) is watched to its end: the game stands still, and
+    // the pilot's own counters must not run on without it.
+    if (engine_.hold())
+        return;
     ++sinceTake_;
     ++sinceShot_;
-    seeHazards();
+    seeScene();
     View v;
     if (!look(v)) {
         stick_ = {};
@@ -257,12 +471,49 @@ void Autopilot::act(const View& v, engine::Input& input) {
         press(input, names::Hit);
         sinceTake_ = 0;
     }
+    const Vec2 d = v.enemyAt - v.me;
+    const float dist = v.enemy ? d.magnitude() : 1e30f;
+    // Hurt, with no enemy close: go for a first-aid box in sight on the floor near by.
+    if (v.life < p.healBelow && dist > p.healClear) {
+        const Aid* aid = nullptr;
+        for (const Aid& a : aids_) {
+            const float dx = a.at.x - v.me.x;
+            if (a.seen && std::abs(dx) < p.healReach &&
+                std::abs(a.at.y - (v.me.y - p.torsoHeight)) < p.fetchBand + 1 &&
+                (!aid || std::abs(dx) < std::abs(aid->at.x - v.me.x)))
+                aid = &a;
+        }
+        if (aid) {
+            aimHeld_ = 0;
+            walk(v, aid->at.x > v.me.x ? 1.0f : -1.0f, input);
+            return;
+        }
+    }
+    // Empty-handed with no enemy close: fetch a weapon lying on the floor near by. One it
+    // cannot get to (out of reach behind something) is given up after a while.
+    const float lying = v.weaponAt.y - (v.me.y - p.torsoHeight);
+    if (!v.holds && v.weapon && std::abs(v.weaponAt.x - v.me.x) < p.fetchReach &&
+        std::abs(lying) < p.fetchBand && dist > p.fetchClear) {
+        if (fetching_.get() != v.weaponObject) {
+            fetching_ = v.weaponObject;
+            fetched_ = 0;
+        }
+        if (++fetched_ > p.fetchPatience) {
+            givenUp_ = v.weaponObject;
+        } else {
+            aimHeld_ = 0;
+            const float dx = v.weaponAt.x - v.me.x;
+            if (std::abs(dx) > 0.3f)
+                walk(v, dx > 0 ? 1.0f : -1.0f, input);
+            else
+                stick_ = {};
+            return;
+        }
+    }
     if (!v.enemy) {
         walkToGoal(v, input);
         return;
     }
-    const Vec2 d = v.enemyAt - v.me;
-    const float dist = d.magnitude();
     const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
@@ -291,6 +542,11 @@ void Autopilot::act(const View& v, engine::Input& input) {
         sinceTake_ = 0;
         return;
     }
+    // A giant's kick throws a fighter across the hall: with a firearm, keep out of its reach.
+    if (v.firearm && v.enemyBig && dist < p.bigAway && !stuck) {
+        walk(v, -toward(v.enemyAt).x, input);
+        return;
+    }
     if (v.firearm && dist > p.shootMin && dist < p.shootMax) {
         stick_ = Vec2{d.x, d.y + 0.3f}.normalized();
         if (sinceShot_ >= p.shootEvery) {
@@ -303,8 +559,10 @@ void Autopilot::act(const View& v, engine::Input& input) {
         stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
         return;
     }
-    if (dist > p.kickReach + 1 && mindHazards(v, toward(v.enemyAt).x, input))
+    if (dist > p.kickReach + 1) {
+        walk(v, toward(v.enemyAt).x, input);
         return;
+    }
     stick_ = toward(v.enemyAt);
 }
 
@@ -321,7 +579,7 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     } else {
         ++still_;
     }
-    if (mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
+    if (mindGround(v, dx > 0 ? 1.0f : -1.0f, input) || mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
         return;
     // Caught on a step or lying: a kick down and forward throws the body on.
     if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {

@@ -8,11 +8,14 @@
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
-// it. On the way it minds the hazards it sees: it waits for a moving blade, saw or homing body
-// in its path to pass (backing off from one that comes at it), and hops a deadly one lying
-// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It has its own
-// generator (seeded from the run's seed), so it never changes the game's rolls, and the same seed
-// plays the same run.
+// it; without a weapon it first fetches one lying near the path. On the way it minds the hazards
+// it has seen on screen (remembered in a list, so it does not search the scene every frame): it
+// waits for a moving blade, saw or homing body in its path to pass (backing off from one that
+// comes at it), and hops a deadly one lying still on the floor (a pit of spikes, the trap) with a
+// kick aimed up and forward. It minds the ground as well: at the edge of a pit it waits for a
+// moving platform to come alongside, rides it and steps off on the far side, and hops a gap it
+// can clear with the same upward kick. It has its own generator (seeded from the run's seed), so
+// it never changes the game's rolls, and the same seed plays the same run.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -23,6 +26,7 @@
 #include <vector>
 
 namespace engine {
+class BoxCollider;
 class Engine;
 class SceneObject;
 } // namespace engine
@@ -60,6 +64,24 @@ public:
         int hazardPatience = 240;  // frames of waiting before going on anyway
         float hopFrom = 3.2f;      // a still deadly hazard this far ahead: hop it
         float hopStop = 1.8f;      // ... without the kick ready, wait this far from it
+        float fetchReach = 12;     // without a weapon, fetch one this far along the floor
+        float fetchClear = 14;     // ... while no enemy is nearer than this
+        float fetchBand = 1.2f;    // ... lying no higher or lower than this above the feet
+        float torsoHeight = 1.3f;  // the torso stands this high above the feet
+        int fetchPatience = 420;   // frames spent fetching one weapon before giving it up
+        float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
+        float stepUp = 0.8f;       // ground this much higher still counts as the same floor
+        float stepDown = 1.5f;     // ... and this much lower
+        float hopGap = 3.2f;       // a gap this wide (to ground at the same height) is hopped
+        float boardGap = 1.0f;     // a platform's near edge this close to ours: step on
+        float platformWait = 16;   // a platform this far along the pit is waited for
+        int platformPause = 150;   // frames a platform may stand still (the shuttle's pause)
+        int groundPatience = 900;  // frames of waiting or riding before walking on anyway
+        float bigScale = 1.25f;    // an enemy drawn this much larger than life is a giant ...
+        float bigAway = 4;         // ... kept this far off while a firearm is in hand
+        float healBelow = 60;      // with less life, go for a first-aid box in sight ...
+        float healReach = 16;      // ... this far along the floor
+        float healClear = 4;       // ... unless an enemy is this close
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -80,7 +102,16 @@ private:
     // Steering toward `dir` (-1 or 1) past the hazards in view: true when it took over the
     // stick (waiting, backing off, or hopping).
     bool mindHazards(const View& v, float dir, engine::Input& input);
-    void seeHazards();
+    // The same for the ground ahead: true when it took over the stick at a pit's edge (waiting
+    // for a platform, riding it, hopping the gap).
+    bool mindGround(const View& v, float dir, engine::Input& input);
+    void walk(const View& v, float dir, engine::Input& input);
+    // Keeps the lists of hazards and floors up to date: the scene is searched again only when
+    // objects come or go; every frame only the listed objects are looked at.
+    void seeScene();
+    void relist();
+    struct Floor;
+    const Floor* floorAt(float x, float top, float below, float above) const;
 
     engine::Engine& engine_;
     engine::Random random_;
@@ -97,19 +128,46 @@ private:
     mutable std::vector<engine::SceneObject*> seen_; // kept, so a look allocates nothing
     mutable std::vector<game::TriggerAppaMonster*> triggers_;
     // What hurts, as last seen: where it is, how it moved since the frame before, whether it
-    // kills outright, and how far it reaches.
+    // kills outright, how far it reaches, and whether it has come into view yet.
     struct Hazard {
-        engine::SceneObject* object = nullptr;
+        engine::Handle<engine::SceneObject> object;
         engine::Vec2 at, was;
         float reach = 0.8f;
         bool deadly = false;
         bool moving = false;
+        bool seen = false;
+    };
+    // A stretch of ground drawn as a box: its span, its top, and whether it moves (a platform).
+    struct Floor {
+        engine::Handle<engine::SceneObject> object;
+        engine::Handle<engine::BoxCollider> box;
+        engine::Vec2 half; // half the box's outline as drawn: scaled and turned
+        float left = 0, right = 0, top = 0;
+        float x = 0, wasX = 0, y = 0, wasY = 0, turn = 0;
+        bool moving = false;  // seen gliding lately: a platform
+        bool tumbles = false; // seen turning: a loose prop, never a platform
+        int still = 0;        // frames since it last moved
     };
     std::vector<Hazard> hazards_;
-    std::vector<Hazard> seenBefore_;
+    std::vector<Floor> floors_;
+    // First-aid boxes seen on screen, where they lie.
+    struct Aid {
+        engine::Handle<engine::SceneObject> object;
+        engine::Vec2 at;
+        bool seen = false;
+    };
+    std::vector<Aid> aids_;
     std::vector<game::ColideResetJump*> zones_;
     std::vector<game::disemblr*> traps_;
-    int waited_ = 0; // frames spent waiting for a hazard
+    std::size_t listedCount_ = 0;                   // the scene's object count when last listed
+    engine::Handle<engine::SceneObject> listedFor_; // the player object it was listed for
+    int sinceListed_ = 0;                           // frames since the last listing
+    static constexpr int kRelistFrames = 60;
+    int waited_ = 0;       // frames spent waiting for a hazard
+    int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
+    engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
+    int fetched_ = 0;                              // frames spent on it
+    engine::Handle<engine::SceneObject> givenUp_;  // a weapon it could not reach
 };
 
 } // namespace app

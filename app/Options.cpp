@@ -2,6 +2,8 @@
 
 #include "engine/ads/AdConfig.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -48,8 +50,6 @@ bool splitList(const std::string& v, const char* flag, std::vector<std::string>&
 
 const std::vector<Flag>& flags() {
     static const std::vector<Flag> table = {
-        {"--help", nullptr, "show this help and exit",
-         [](Options& o, const std::string&, std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the version and exit",
          [](Options& o, const std::string&, std::string&) { return o.version = true; }},
         {"--headless", nullptr, "run without a window",
@@ -108,7 +108,7 @@ const std::vector<Flag>& flags() {
          [](Options& o, const std::string& v, std::string& err) {
              int n = 0;
              if (!parseNumber(v, n) || n < 0) {
-                 err = "--level needs a level number, 1 or more, or 0 for Endless, not '" + v + "'";
+                 err = "--level needs a level number, 0 (Endless) or more, not '" + v + "'";
                  return false;
              }
              o.level = n;
@@ -266,36 +266,100 @@ const std::vector<Flag>& flags() {
 
 } // namespace
 
-bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
-        }
-        const Flag* flag = nullptr;
-        for (auto& f : flags())
-            if (name == f.name)
-                flag = &f;
-        if (!flag) {
-            error = "unknown option '" + args[i] + "' (see --help)";
-            return false;
-        }
-        if (flag->arg && !inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = std::string(flag->name) + " needs a value " + flag->arg + " (see --help)";
-                return false;
+namespace {
+
+constexpr const char* kUsage = "Usage: ragdoll-brawl [options]";
+constexpr const char* kAbout = "A physics-driven stickman fighting game.";
+constexpr std::size_t kHelpColumn = 26;
+
+// The help as the game has always printed it: usage, what the game is, then the flags.
+class HelpFormat : public CLI::Formatter {
+public:
+    HelpFormat() { column_width(kHelpColumn); }
+    std::string make_description(const CLI::App*) const override { return ""; }
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return std::string(kUsage) + "\n\n" + kAbout + "\n";
+    }
+    std::string make_footer(const CLI::App*) const override { return ""; }
+};
+
+// The parser, one CLI11 option per entry of the flag table (the help flag is CLI11's own).
+// Values are read by the table's own functions afterwards, so a bad value says what the
+// flag needs in the game's words rather than in the library's.
+struct Parser {
+    CLI::App app{kAbout, "ragdoll-brawl"};
+    std::vector<std::pair<const Flag*, CLI::Option*>> options;
+
+    Parser() {
+        app.formatter(std::make_shared<HelpFormat>());
+        app.set_help_flag("--help", "show this help and exit");
+        for (const Flag& f : flags()) {
+            CLI::Option* o = nullptr;
+            if (f.arg) {
+                // Given again, each value counts (lists add up, numbers take the last).
+                o = app.add_option(f.name, f.help)
+                        ->option_text(f.arg)
+                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            } else {
+                // --headless=yes is a mistake, not a way to say yes.
+                o = app.add_flag(f.name, f.help)->disable_flag_override();
             }
-            value = args[++i];
-        } else if (!flag->arg && inlineValue) {
-            error = std::string(flag->name) + " takes no value (see --help)";
-            return false;
+            options.emplace_back(&f, o);
         }
-        if (!flag->apply(out, value, error))
-            return false;
+    }
+
+    const Flag* flagNamed(std::string name) const {
+        while (name.starts_with('-'))
+            name.erase(0, 1);
+        for (auto& [f, o] : options)
+            if (name == f->name + 2)
+                return f;
+        return nullptr;
+    }
+};
+
+// What CLI11 found wrong, said as the game says it, pointing at --help.
+std::string explain(const CLI::ParseError& e, const Parser& parser) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const auto rest = parser.app.remaining();
+        return "unknown option '" + (rest.empty() ? std::string() : rest.front()) +
+               "' (see --help)";
+    }
+    // Its messages start with the flag's name: "--frames: 1 required N missing",
+    // "headless was given a disallowed flag override".
+    const std::string what = e.what();
+    const Flag* flag = parser.flagNamed(what.substr(0, what.find_first_of(": ")));
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && flag)
+        return flag->arg ? std::string(flag->name) + " needs a value " + flag->arg + " (see --help)"
+                         : std::string(flag->name) + " takes no value (see --help)";
+    return what + " (see --help)";
+}
+
+} // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    Parser parser;
+    std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 reads from the back
+    try {
+        parser.app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out.help = true;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = explain(e, parser);
+        return false;
+    }
+    for (auto& [flag, option] : parser.options) {
+        if (option->count() == 0)
+            continue;
+        if (!flag->arg) {
+            if (!flag->apply(out, "", error))
+                return false;
+            continue;
+        }
+        for (const std::string& value : option->results())
+            if (!flag->apply(out, value, error))
+                return false;
     }
     if (out.scene && out.level) {
         error = "--scene and --level both choose where to start; give one";
@@ -415,17 +479,8 @@ bool checkPaths(const Options& o, std::string& error) {
 }
 
 std::string helpText() {
-    std::string s = "Usage: ragdoll-brawl [options]\n\nA physics-driven stickman fighting game.\n\n"
-                    "Options:\n";
-    for (auto& f : flags()) {
-        std::string left = std::string("  ") + f.name + (f.arg ? std::string(" ") + f.arg : "");
-        if (left.size() < 26)
-            left.resize(26, ' ');
-        else
-            left += "  ";
-        s += left + f.help + "\n";
-    }
-    return s;
+    Parser parser;
+    return parser.app.help();
 }
 
 } // namespace app

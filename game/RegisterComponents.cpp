@@ -46,7 +46,9 @@
 #include "game/objects/grab.h"
 #include "game/objects/permaRotation.h"
 #include "game/objects/suiveur.h"
+#include "game/replay/KnockoutReplay.h"
 #include "game/ui/HudLayout.h"
+#include "game/ui/KeyHints.h"
 #include "game/ui/Menu.h"
 #include "game/ui/MenuInGame.h"
 #include "game/ui/SkinDetail.h"
@@ -122,6 +124,7 @@ void registerComponents() {
     r.add<missile>("missile");
     // ui
     r.add<HudLayout>("HudLayout");
+    r.add<KeyHints>("KeyHints");
     r.add<Menu>("Menu");
     r.add<MenuInGame>("MenuInGame");
     r.add<frameps>("frameps");
@@ -145,6 +148,8 @@ void registerComponents() {
     r.add<RepertoireObjet>("RepertoireObjet");
     // ads
     r.add<AdManag>("AdManag");
+    // replay
+    r.add<KnockoutReplay>("KnockoutReplay");
 }
 
 } // namespace game

@@ -13,6 +13,7 @@ Engine::~Engine() {
 void Engine::shutdown() {
     if (scene_)
         scene_->clearAll();
+    hold_ = nextHold_ = nullptr;
 }
 
 void Engine::addSubsystem(Subsystem& s) {
@@ -90,10 +91,35 @@ void Engine::performLoad(int number) {
         s->sceneLoaded();
 }
 
+void Engine::runHeldFrame(float realDt) {
+    time_.unscaledDeltaTime = realDt;
+    time_.realtime += realDt;
+    const float gameDt = time_.deltaTime;
+    time_.deltaTime = 0;
+    for (auto* s : subsystems_)
+        s->beginFrame();
+    hold_->heldFrame(realDt);
+    for (auto* s : subsystems_)
+        s->draw();
+    for (auto* s : subsystems_)
+        s->endFrame();
+    time_.deltaTime = gameDt;
+    ++time_.frameCount;
+    ++heldFrames_;
+}
+
 void Engine::runFrame(float realDt) {
-    inFrame_ = true;
     if (realDt < 0)
         realDt = 0;
+    // A hold starts and ends between frames, so the game's frames stay whole.
+    hold_ = nextHold_;
+    if (hold_) {
+        inFrame_ = true;
+        runHeldFrame(realDt);
+        inFrame_ = false;
+        return;
+    }
+    inFrame_ = true;
     time_.unscaledDeltaTime = realDt;
     time_.realtime += realDt;
     // A long frame (a stall, a breakpoint) adds at most maximumDeltaTime of game time.

@@ -34,6 +34,18 @@ public:
     virtual void sceneLoaded() {}
 };
 
+// Stops the game where it stands, for a while, without the game seeing it (a replay of
+// what just happened). While a hold is in force, a frame reads input (the subsystems'
+// beginFrame), calls heldFrame with its real time step, draws and ends: no game time
+// passes, nothing steps, no component callback or scheduled call runs, nothing is freed
+// and no scene loads. The game's own frames on either side are whole and the same as
+// without the hold.
+class FrameHold {
+public:
+    virtual ~FrameHold() = default;
+    virtual void heldFrame(float realDt) = 0;
+};
+
 // Fills the scene with the objects of one scene (from content or from code).
 using SceneBuilder = std::function<void(Engine&)>;
 
@@ -79,12 +91,21 @@ public:
     void runFrame(float realDt);
     bool inFrame() const { return inFrame_; }
 
+    // Starts (or, with nullptr, ends) a hold from the next frame on; a hold set during a
+    // frame never cuts that frame short. Whoever sets one clears it before it goes away.
+    void setHold(FrameHold* hold) { nextHold_ = hold; }
+    // The hold in force this frame.
+    FrameHold* hold() const { return hold_; }
+    // Frames held so far (they count in Time::frameCount too).
+    std::int64_t heldFrames() const { return heldFrames_; }
+
     // Quit request (from the game or the window); the app's loop stops.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
 private:
     void performLoad(int number);
+    void runHeldFrame(float realDt);
 
     std::unique_ptr<Scene> scene_;
     Time time_;
@@ -101,6 +122,9 @@ private:
     double accumulator_ = 0;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    FrameHold* hold_ = nullptr;
+    FrameHold* nextHold_ = nullptr;
+    std::int64_t heldFrames_ = 0;
 };
 
 } // namespace engine

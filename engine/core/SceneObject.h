@@ -36,6 +36,14 @@ public:
     void setPosition(Vec2 p) { setPosition(Vec3{p, position().z}); }
     void setRotation(float degrees);
 
+    // Sets the local pose without telling anyone the object moved: the physics does not
+    // teleport its body, nothing rebuilds. Only for a drawing of another pose (a replay),
+    // which puts the real pose back the same way before anything else runs.
+    void setLocalPoseUnseen(Vec3 position, float degrees) {
+        localPosition_ = position;
+        localRotation_ = degrees;
+    }
+
     // World point of a local point, and back.
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;

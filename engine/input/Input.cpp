@@ -39,6 +39,32 @@ const char* fingerActionName(FingerAction a) {
     return "?";
 }
 
+namespace {
+constexpr std::pair<InputDevice, const char*> kDeviceNames[] = {
+    {InputDevice::None, "none"},
+    {InputDevice::Touch, "touch"},
+    {InputDevice::Keyboard, "keyboard"},
+    {InputDevice::Gamepad, "gamepad"},
+    {InputDevice::ShapeGamepad, "shape-gamepad"},
+};
+} // namespace
+
+const char* inputDeviceName(InputDevice d) {
+    for (const auto& [device, name] : kDeviceNames)
+        if (device == d)
+            return name;
+    return "?";
+}
+
+bool inputDeviceFromName(std::string_view name, InputDevice& out) {
+    for (const auto& [device, n] : kDeviceNames)
+        if (name == n) {
+            out = device;
+            return true;
+        }
+    return false;
+}
+
 Input::Input(Engine& engine) : engine_(engine) {
     fingers_.reserve(16);
     touches_.reserve(16);
@@ -86,6 +112,7 @@ void Input::removeSource(InputSource& s) {
 
 void Input::fingerDown(int id, Vec2 p) {
     pending_.fingers.push_back({FingerAction::Down, id, p});
+    useDevice(InputDevice::Touch);
 }
 void Input::fingerMove(int id, Vec2 p) {
     pending_.fingers.push_back({FingerAction::Move, id, p});
@@ -115,6 +142,11 @@ void Input::setStick(Vec2 v) {
 
 void Input::press(std::string buttonName) {
     pending_.presses.push_back(std::move(buttonName));
+}
+
+void Input::useDevice(InputDevice device) {
+    if (device != pending_.device.value_or(device_))
+        pending_.device = device;
 }
 
 void Input::navigate(NavAction action) {
@@ -251,6 +283,8 @@ void Input::beginFrame() {
     }
     if (pending_.stickChanged)
         stick_ = pending_.stick;
+    if (pending_.device)
+        device_ = *pending_.device;
     for (SceneObject* o : navigator_.update(engine_, pending_.nav, stick_,
                                             engine_.time().unscaledDeltaTime, fingerBegan))
         pressObject(*o);
@@ -268,6 +302,7 @@ void Input::beginFrame() {
     pending_.presses.clear();
     pending_.nav.clear();
     pending_.stickChanged = false;
+    pending_.device.reset();
 
     // By index: a stick's update never changes the list, but stays safe if it did.
     for (std::size_t i = 0; i < sticks_.size(); ++i)

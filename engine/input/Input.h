@@ -9,14 +9,26 @@
 #include "engine/input/Touch.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class Input;
 class Joystick;
+
+// The kind of device the player used last, so the screen can teach its keys: touch (a
+// finger or the mouse), the keyboard, or a gamepad whose face buttons carry letters
+// (A, B, X, Y) or shapes (cross, circle, square, triangle).
+enum class InputDevice : std::uint8_t { None, Touch, Keyboard, Gamepad, ShapeGamepad };
+
+// "none", "touch", "keyboard", "gamepad", "shape-gamepad": the names scripts use.
+const char* inputDeviceName(InputDevice d);
+bool inputDeviceFromName(std::string_view name, InputDevice& out);
 
 // Everything one frame received, in the order it arrived: what a recording stores.
 struct FrameInput {
@@ -26,10 +38,11 @@ struct FrameInput {
     bool stickChanged = false;
     Vec2 stick;
     std::vector<std::string> presses;
-    std::vector<NavAction> nav; // keyboard and gamepad moves among the buttons of a page
+    std::vector<NavAction> nav;        // keyboard and gamepad moves among the buttons of a page
+    std::optional<InputDevice> device; // the player took up another kind of device
 
     bool empty() const {
-        return fingers.empty() && !stickChanged && presses.empty() && nav.empty();
+        return fingers.empty() && !stickChanged && presses.empty() && nav.empty() && !device;
     }
 };
 
@@ -66,6 +79,10 @@ public:
     // a move, "submit" (a touch on the focused button) or "back" (on the group's back
     // button). The stick moves the focus too, without these.
     void navigate(NavAction action);
+    // The player used this kind of device (the sources say so; a finger that goes down says
+    // touch). Applied, and recorded when it changes, at the start of the next frame.
+    void useDevice(InputDevice device);
+    InputDevice lastDevice() const { return device_; }
     // A focus group is active: Enter, Escape, A and B go to it rather than to the game.
     bool navigating() const;
     // The button the focus is on, or null while no group is active.
@@ -129,6 +146,7 @@ private:
     std::vector<FingerEvent> pressFingers_; // releases of last frame's presses
     std::vector<Joystick*> sticks_;         // they join and leave as they run and stop
     Vec2 stick_;
+    InputDevice device_ = InputDevice::None;
     int nextPressId_ = 0;
     bool focused_ = true;
     FocusNavigator navigator_;

@@ -155,6 +155,11 @@ bool InputScript::parse(std::istream& in, const std::string& name, std::string& 
                                     "or a list of them");
                     e.nav.push_back(a);
                 }
+            } else if (k == "device") {
+                InputDevice d;
+                if (!v.is_string() || !inputDeviceFromName(v.get<std::string>(), d))
+                    return fail("\"device\" must be touch, keyboard, gamepad or shape-gamepad");
+                e.device = d;
             } else if (k == "touch") {
                 json list = v.is_array() ? v : json::array({v});
                 for (auto& t : list) {
@@ -233,6 +238,8 @@ void InputScript::feed(Input& input, const Entry& e) {
             break;
         }
     }
+    if (e.device)
+        input.useDevice(*e.device);
     if (e.stick)
         input.setStick(*e.stick);
     for (const std::string& p : e.presses)
@@ -287,6 +294,8 @@ void InputRecorder::write(const FrameInput& f) {
             list.push_back(navActionName(a));
         j["nav"] = std::move(list);
     }
+    if (f.device)
+        j["device"] = inputDeviceName(*f.device);
     out_ << j.dump() << '\n' << std::flush;
     if (!out_)
         failed_ = true;

@@ -45,6 +45,7 @@ private:
         std::optional<Vec2> stick;
         std::vector<std::string> presses;
         std::vector<NavAction> nav;
+        std::optional<InputDevice> device;
     };
     void feed(Input& input, const Entry& e);
 

@@ -63,6 +63,28 @@ const char* SdlInput::buttonForControllerButton(int button) {
     }
 }
 
+std::string SdlInput::keyLabel(std::string_view button) {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
+        if (const char* b = buttonForKey(sc); b && button == b)
+            return SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+    return {};
+}
+
+std::string SdlInput::controllerButtonLabel(std::string_view button, bool shapes) {
+    // SDL names the buttons by their place on the pad; these are what the pads print there.
+    static constexpr const char* kLetters[SDL_CONTROLLER_BUTTON_MAX] = {
+        "A",  "B",    "X",    "Y",     "Back",  "Guide", "Start", "LS", "RS", "LB",      "RB",
+        "Up", "Down", "Left", "Right", "Share", "P1",    "P2",    "P3", "P4", "Touchpad"};
+    static constexpr const char* kShapes[SDL_CONTROLLER_BUTTON_MAX] = {
+        "Cross", "Circle", "Square", "Triangle", "Share", "PS",   "Options",
+        "L3",    "R3",     "L1",     "R1",       "Up",    "Down", "Left",
+        "Right", "Mute",   "P1",     "P2",       "P3",    "P4",   "Touchpad"};
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (const char* name = buttonForControllerButton(b); name && button == name)
+            return (shapes ? kShapes : kLetters)[b];
+    return {};
+}
+
 Vec2 SdlInput::toPixels(float wx, float wy) const {
     int ww = 1, wh = 1, pw = 1, ph = 1;
     if (window_) {
@@ -75,6 +97,18 @@ Vec2 SdlInput::toPixels(float wx, float wy) const {
     float sx = static_cast<float>(pw) / static_cast<float>(std::max(ww, 1));
     float sy = static_cast<float>(ph) / static_cast<float>(std::max(wh, 1));
     return {wx * sx, static_cast<float>(ph) - wy * sy};
+}
+
+InputDevice SdlInput::padDevice(int instanceId) {
+    SDL_GameController* c = SDL_GameControllerFromInstanceID(instanceId);
+    switch (c ? SDL_GameControllerGetType(c) : SDL_CONTROLLER_TYPE_UNKNOWN) {
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5:
+        return InputDevice::ShapeGamepad;
+    default:
+        return InputDevice::Gamepad;
+    }
 }
 
 int SdlInput::fingerId(std::int64_t key, bool create) {
@@ -198,26 +232,33 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
     case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         SDL_Scancode sc = e.key.keysym.scancode;
+        bool playKey = buttonForKey(sc) != nullptr; // a key that plays: the hints show keys
         switch (sc) {
         case SDL_SCANCODE_LEFT:
         case SDL_SCANCODE_A:
             left_ = down;
+            playKey = true;
             break;
         case SDL_SCANCODE_RIGHT:
         case SDL_SCANCODE_D:
             right_ = down;
+            playKey = true;
             break;
         case SDL_SCANCODE_UP:
         case SDL_SCANCODE_W:
             up_ = down;
+            playKey = true;
             break;
         case SDL_SCANCODE_DOWN:
         case SDL_SCANCODE_S:
             down_ = down;
+            playKey = true;
             break;
         default:
             break;
         }
+        if (down && playKey)
+            input.useDevice(InputDevice::Keyboard);
         refreshStick(input);
         if (!down || e.key.repeat)
             break;
@@ -268,12 +309,16 @@ void SdlInput::handle(Input& input, const SDL_Event& e) {
         pad_ = m <= kPadDeadZone
                    ? Vec2{}
                    : padRaw_ * ((std::min(m, 1.0f) - kPadDeadZone) / (1 - kPadDeadZone) / m);
+        if (pad_.sqrMagnitude() > 0)
+            input.useDevice(padDevice(e.caxis.which));
         refreshStick(input);
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down)
+            input.useDevice(padDevice(e.cbutton.which));
         switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
             padDpad_.x = down ? -1.0f : 0.0f;

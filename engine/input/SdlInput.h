@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,10 +42,20 @@ public:
     // Keyboard and gamepad bindings, by SDL scancode and controller button.
     static const char* buttonForKey(int scancode);
     static const char* buttonForControllerButton(int button);
+    // What is written on the key or the controller button bound to a screen button ("J",
+    // "B", "Circle"): the first one the bindings above give it, in SDL's order of scancodes
+    // and buttons; empty when none is bound. `shapes`: a controller whose face buttons
+    // carry shapes rather than letters.
+    static std::string keyLabel(std::string_view button);
+    static std::string controllerButtonLabel(std::string_view button, bool shapes);
+    // The keys and controls that steer the stick, as handle() reads them.
+    static const char* stickKeysLabel() { return "WASD / ARROWS"; }
+    static const char* stickPadLabel() { return "LEFT STICK / D-PAD"; }
 
 private:
     Vec2 toPixels(float windowX, float windowY) const;
     int fingerId(std::int64_t key, bool create);
+    static InputDevice padDevice(int instanceId);
     void releaseFinger(std::int64_t key);
     void refreshStick(Input& input);
 

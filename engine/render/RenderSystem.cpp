@@ -85,6 +85,9 @@ void RenderSystem::requestScreenshot(std::string path) {
 }
 
 void RenderSystem::draw() {
+    DrawOverride* over = override_;
+    if (over)
+        over->beforeDraw();
     Scene& scene = engine_.scene();
     Camera* cam = Camera::main(scene);
     int w = backend_->width(), h = backend_->height();
@@ -95,6 +98,8 @@ void RenderSystem::draw() {
     items_.clear();
     ViewTest inView(view);
     for (Renderable* r : tracked_) {
+        if (over && !over->draws(*r))
+            continue;
         bool screen = r->screenSpace();
         Vec2 min, max;
         if (!screen && r->worldBounds(min, max) && !inView.sees(min, max))
@@ -141,6 +146,8 @@ void RenderSystem::draw() {
         screenshotPath_.clear();
     }
     backend_->endFrame();
+    if (over)
+        over->afterDraw();
 }
 
 namespace {

@@ -16,6 +16,17 @@
 
 namespace engine {
 
+// Changes what a drawing shows and puts it back after (a replay: recorded poses, a camera
+// of its own, the controls hidden). The render system calls it around every drawing.
+class DrawOverride {
+public:
+    virtual ~DrawOverride() = default;
+    virtual void beforeDraw() = 0;
+    // Whether an item is drawn this time.
+    virtual bool draws(const Renderable& /*item*/) const { return true; }
+    virtual void afterDraw() = 0;
+};
+
 class RenderSystem : public Subsystem, private DebugCanvas {
 public:
     // Screen size assumed by cameras when no render system is installed.
@@ -41,6 +52,10 @@ public:
     void setDebugVisible(bool on) { debugVisible_ = on; }
     void toggleDebugVisible() { debugVisible_ = !debugVisible_; }
     bool debugVisible() const { return debugVisible_; }
+
+    // One override at a time; nullptr ends it.
+    void setDrawOverride(DrawOverride* o) { override_ = o; }
+    DrawOverride* drawOverride() const { return override_; }
 
     // A line of text at the top-left corner (the frame-rate display); empty hides it.
     void setOverlayText(std::string text) { overlay_ = std::move(text); }
@@ -77,6 +92,7 @@ private:
     std::vector<Item> items_;
     std::vector<const Renderable*> order_;
     DebugDrawSource* debugSource_ = nullptr;
+    DrawOverride* override_ = nullptr;
     bool debugVisible_ = false;
     std::string overlay_;
     std::string screenshotPath_;

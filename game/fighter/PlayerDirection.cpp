@@ -281,9 +281,14 @@ void PlayerDirection::checkTouch(engine::Vec3 pos) {
             takeWeapon();
     }
 
-    if (name == names::Kick && !Kick && !(Kick1 && Kick1->activeInHierarchy()) &&
-        (control || direction.y < 0.5f) && (direction.x != 0 || direction.y != 0))
-        startKick();
+    if (name == names::Kick && !Kick && !(Kick1 && Kick1->activeInHierarchy())) {
+        if (direction.x == 0 && direction.y == 0)
+            refuseKick(KickRefusal::NoDirection);
+        else if (!(control || direction.y < 0.5f))
+            refuseKick(KickRefusal::UpwardWithoutFooting);
+        else
+            startKick();
+    }
 
     if (name == names::Shoot && JointArme)
         if (auto* weapon = JointArme->object().getComponent<arme>())
@@ -336,6 +341,7 @@ void PlayerDirection::takeWeapon() {
 
 void PlayerDirection::startKick() {
     if (CooldownKick > 0 || !mana::canKick(*this)) {
+        refuseKick(CooldownKick > 0 ? KickRefusal::Cooldown : KickRefusal::NoMana);
         play(cantDash, 1);
         return;
     }

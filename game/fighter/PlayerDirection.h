@@ -11,6 +11,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -20,6 +21,9 @@ class Pied;
 class Equilibre;
 class Jambe;
 class arme;
+
+// Why a tap on "Kick" started no kick, for the hint that says so.
+enum class KickRefusal : std::uint8_t { None, NoDirection, UpwardWithoutFooting, Cooldown, NoMana };
 
 class PlayerDirection : public engine::Component {
 public:
@@ -82,6 +86,10 @@ public:
     H<Obj> SlowTime;
     H<Obj> Viseur;
     H<Obj> PermaLevel; // not read
+    // Ours: the last refused kick's reason, and a count of refusals, so that the same
+    // reason twice shows twice.
+    KickRefusal kickRefusal = KickRefusal::None;
+    int kickRefusals = 0;
 
     static void describe(engine::FieldTable<PlayerDirection>& t);
     void onCreate() override;
@@ -111,6 +119,7 @@ private:
     void throwWeapon();
     void takeWeapon();
     void startKick();
+    void refuseKick(KickRefusal why) { kickRefusal = why, ++kickRefusals; }
     void play(const engine::AudioClipRef& clip, float volume);
 
     std::vector<engine::SceneObject*> weaponScratch_; // reused by the tag lookups

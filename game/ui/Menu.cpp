@@ -11,6 +11,7 @@
 #include "game/flow/GameManag.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/Level.h"
+#include "game/replay/KnockoutReplay.h"
 #include "game/ui/MenuLinks.h"
 #include "game/ui/TouchedButton.h"
 #include "game/ui/frameps.h"
@@ -44,7 +45,9 @@ void Menu::describe(engine::FieldTable<Menu>& t) {
         .field("Reset", &Menu::Reset, "writes both consent settings as 0 at start")
         .field("FpsOn", &Menu::FpsOn, "the frame-rate switch's on look")
         .field("FpsOff", &Menu::FpsOff, "the frame-rate switch's off look")
-        .field("SkinPage", &Menu::SkinPage, "the skin page");
+        .field("SkinPage", &Menu::SkinPage, "the skin page")
+        .field("ReplayOn", &Menu::ReplayOn, "the replay switch's on look")
+        .field("ReplayOff", &Menu::ReplayOff, "the replay switch's off look");
 }
 
 bool Menu::europeanLanguage(std::string_view language) {
@@ -76,6 +79,7 @@ void Menu::onStart() {
     AffichageGdp();
     showDifficulty();
     showFps();
+    showReplay();
 }
 
 void Menu::TakeGameManagerInfo() {
@@ -143,6 +147,12 @@ void Menu::showDifficulty() {
 void Menu::showFps() {
     setActive(FpsOn, frameps::shown);
     setActive(FpsOff, !frameps::shown);
+}
+
+void Menu::showReplay() {
+    const bool on = KnockoutReplay::enabled(engine());
+    setActive(ReplayOn, on);
+    setActive(ReplayOff, !on);
 }
 
 void Menu::openLink(bool video) {
@@ -249,6 +259,11 @@ void Menu::checkTouch(engine::Vec3 position) {
         click();
         frameps::shown = !frameps::shown;
         showFps();
+    } else if (name == kReplay) {
+        click();
+        GameSettings::set(engine(), KnockoutReplay::kSetting,
+                          KnockoutReplay::enabled(engine()) ? 0 : 1);
+        showReplay();
     }
 }
 

@@ -38,6 +38,7 @@ public:
     static constexpr const char* kRefuse = "RefuseGDPR";
     static constexpr const char* kShowFps = "Show FPS"; // ours: the frame-rate switch
     static constexpr const char* kSkins = "Skins";      // ours: the skin page
+    static constexpr const char* kReplay = "Replay";    // ours: the knock-out replay switch
     static constexpr int kEndlessFrom = 30;             // "levelMax" that unlocks Endless
     static constexpr float kClickVolume = 0.4f;
 
@@ -64,6 +65,8 @@ public:
     // skin page ("Skins" opens it from the first page, "Return" closes it).
     H<Obj> FpsOn, FpsOff;
     H<Obj> SkinPage;
+    // Ours: the on and off looks of the knock-out replay switch (a saved setting).
+    H<Obj> ReplayOn, ReplayOff;
 
     static void describe(engine::FieldTable<Menu>& t);
     void onStart() override;
@@ -84,6 +87,7 @@ private:
     void flipSound();
     void showDifficulty();
     void showFps();
+    void showReplay();
     void openLink(bool video);
 };
 

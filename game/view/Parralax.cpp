@@ -17,11 +17,15 @@ void Parralax::describe(engine::FieldTable<Parralax>& t) {
         .field("Speed", &P::Speed, "drift against the camera; negative follows it")
         .field("ObjectSuivre", &P::ObjectSuivre, "the object the layer wraps around")
         .field("ancientPos", &P::ancientPos, "the layer's x after this step's drift")
-        .field("quad", &P::quad, "tile width, world units");
+        .field("quad", &P::quad, "tile width, world units")
+        .field("ObjectSuivreNom", &P::ObjectSuivreNom,
+               "while ObjectSuivre is empty: the scene object of this name (\"Main Camera\")");
 }
 
 void Parralax::onCreate() {
     Camera = scene().find(names::MainCamera);
+    if (!ObjectSuivre && !ObjectSuivreNom.empty())
+        ObjectSuivre = scene().find(ObjectSuivreNom);
 }
 
 void Parralax::onPhysicsStep() {

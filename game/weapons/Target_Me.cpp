@@ -14,17 +14,27 @@ void Target_Me::describe(engine::FieldTable<Target_Me>& t) {
         .field("speed", &T::speed, "base thrust; negative drives it at the target")
         .field("rb", &T::rb, "own body, taken at start")
         .field("distance", &T::distance, "to the target at the last step")
-        .field("angleCorrection", &T::angleCorrection, "degrees added to the heading");
+        .field("angleCorrection", &T::angleCorrection, "degrees added to the heading")
+        .field("CibleNom", &T::CibleNom,
+               "while Cible is empty: the scene object of this name (\"Perso\": the player)");
+}
+
+void Target_Me::findCible() {
+    if (!Cible && !CibleNom.empty())
+        Cible = scene().find(CibleNom);
 }
 
 void Target_Me::onStart() {
     rb = object().getComponent<engine::RigidBody>();
+    findCible();
     invokeRepeating("ChangeTrajectoire", kSwerveEvery, kSwerveEvery,
                     [this] { ChangeTrajectoire(); });
     invokeRepeating("rotBase", kStraightenEvery, kStraightenEvery, [this] { rotBase(); });
 }
 
 void Target_Me::onPhysicsStep() {
+    // A target gone (a player whose scene restarted it) is looked up again by its name.
+    findCible();
     if (!Search || !Cible || !rb)
         return;
     const engine::Vec3 v = Cible->transform().position() - object().transform().position();

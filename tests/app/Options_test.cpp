@@ -75,7 +75,7 @@ TEST(Options, RunToolFlags) {
         const char* mentions;
     } cases[] = {
         {{"--scene", "a", "--level", "2"}, "give one"},
-        {{"--level", "-1"}, "0 for Endless"},
+        {{"--level", "-1"}, "0 (Endless) or more"},
         {{"--size", "800"}, "WIDTHxHEIGHT"},
         {{"--size", "8x8"}, "16..16384"},
         {{"--screenshot-frame", "3"}, "needs --screenshot"},
@@ -114,4 +114,22 @@ TEST(Options, DifficultyAndAutoplay) {
         EXPECT_NE(err.find("--difficulty needs 0, 1 or 2"), std::string::npos) << err;
     }
     EXPECT_FALSE(app::parseOptions({"--autoplay=yes"}, o, err));
+}
+
+TEST(Options, HelpListsEveryFlagWithItsValueAndRepeatsTakeTheLast) {
+    const std::string help = app::helpText();
+    EXPECT_EQ(
+        help.find("Usage: ragdoll-brawl [options]\n\nA physics-driven stickman fighting game."), 0u)
+        << help;
+    for (const char* line : {"  --help ", "  --frames N ", "  --trace-every step|frame",
+                             "  --difficulty 0|1|2 ", "  --window WxH ", "  --autoplay "})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    Options o;
+    std::string err;
+    ASSERT_TRUE(app::parseOptions({"--help"}, o, err)) << err;
+    EXPECT_TRUE(o.help);
+    ASSERT_TRUE(app::parseOptions({"--seed", "1", "--seed=2"}, o, err)) << err;
+    EXPECT_EQ(o.seed, 2u);
+    EXPECT_FALSE(app::parseOptions({"--frames", "1", "2"}, o, err));
+    EXPECT_EQ(err, "unknown option '2' (see --help)");
 }

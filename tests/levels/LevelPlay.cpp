@@ -149,6 +149,13 @@ Result play(const Setup& setup) {
             break;
         }
         game::UnitLife* life = playerLife(engine.scene());
+        if (setup.stopPast && life && life->MaxHp >= 0) {
+            auto* pd = life->object().getComponentInChildren<game::PlayerDirection>();
+            if (pd && pd->object().transform().position().x > *setup.stopPast) {
+                result.past = true;
+                break;
+            }
+        }
         if (setup.traceEvery > 0 && elapsed >= nextTrace && life) {
             nextTrace += setup.traceEvery;
             auto* pd = life->object().getComponentInChildren<game::PlayerDirection>();
@@ -159,7 +166,8 @@ Result play(const Setup& setup) {
             result.trace.emplace_back(line);
         }
         if (life && life->MaxHp < 0) {
-            if (++dead >= kDeadFrames) {
+            // Frames of the game: the knock-out replay's held frames do not count.
+            if (!engine.hold() && ++dead >= kDeadFrames) {
                 dead = 0;
                 if (++result.deaths > setup.maxDeaths)
                     break;

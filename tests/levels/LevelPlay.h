@@ -19,12 +19,14 @@ struct Setup {
     int maxDeaths = 20;    // after this many deaths the run stops unfinished (the time limit rules)
     std::optional<std::string> screenshot; // a 1280x720 frame at screenshotAt seconds
     float screenshotAt = 20;
-    float traceEvery = 0; // > 0: the player's place and life every this many seconds
+    float traceEvery = 0;          // > 0: the player's place and life every this many seconds
+    std::optional<float> stopPast; // the run ends once the player's torso is past this x
 };
 
 struct Result {
     bool finished = false;
-    float time = 0; // game time when the next level was reached, or when the run stopped
+    bool past = false; // the torso got past Setup::stopPast
+    float time = 0;    // game time when the next level was reached, or when the run stopped
     int deaths = 0;
     std::string error; // the run could not be made at all
     std::vector<std::string> trace;

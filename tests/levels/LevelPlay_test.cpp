@@ -39,6 +39,23 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotOnThreeSeeds) {
     RecordProperty("deaths", deaths);
 }
 
+// Level 8's pit has a death zone at its bottom and a platform shuttling across it: the autopilot
+// waits at the edge for the platform, rides it and steps off on the far side.
+TEST(Pit, LevelEightIsCrossedOnThePlatformWithoutAFall) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        levels::Setup setup;
+        setup.level = 8;
+        setup.seed = seed;
+        setup.timeLimit = 300;
+        setup.stopPast = 51; // the pit ends at 50
+        const levels::Result r = levels::play(setup);
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_TRUE(r.past) << "seed " << seed << ": still short of the far side after " << r.time
+                            << " s";
+        EXPECT_EQ(r.deaths, 0) << "seed " << seed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Course, EveryLevel, testing::Range(1, kLevels + 1),
                          [](const testing::TestParamInfo<int>& info) {
                              char name[16];

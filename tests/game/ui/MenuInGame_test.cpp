@@ -38,10 +38,11 @@ UnitLife& perso(MenuScene& m) {
     return *m.scene().find(names::Perso)->getComponent<UnitLife>();
 }
 
-// Kills the player and waits for the revive panel (the game then stands still).
+// Kills the player and waits for the revive panel (the game then stands still), past the
+// knock-out replay that comes first.
 void killPlayer(MenuScene& m) {
     perso(m).MaxHp = -1;
-    for (int i = 0; i < 200 && !m.active(C + "Death Option"); ++i)
+    for (int i = 0; i < 1000 && !m.active(C + "Death Option"); ++i)
         m.frames(1);
     ASSERT_TRUE(m.active(C + "Death Option"));
     ASSERT_EQ(m.f.engine.time().timeScale, 0);

@@ -119,6 +119,23 @@ TEST(Parralax, WrapsByOneTileOnlyPastHalfATile) {
     }
 }
 
+TEST(Parralax, ALayoutLayerWrapsAroundTheCameraItNames) {
+    Layer l(0, 20);
+    l.step();
+    // A layer instantiated into the running scene, its fields set before its creation, as a
+    // level's layout is.
+    l.engine.scene().beginBatch();
+    SceneObject& layer = l.engine.scene().createObject("Fond 2");
+    auto& p = layer.addComponent<game::Parralax>();
+    p.quad = 20;
+    p.ObjectSuivreNom = "Main Camera";
+    l.engine.scene().endBatch();
+    EXPECT_EQ(p.ObjectSuivre.get(), &l.camera) << "taken at creation";
+    l.camera.transform().setPosition(Vec3{10.01f, 0, -10});
+    l.step();
+    EXPECT_NEAR(layer.transform().position().x, 20, 1e-4f) << "one tile toward the camera";
+}
+
 namespace {
 
 struct Pulse {

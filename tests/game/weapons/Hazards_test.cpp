@@ -145,6 +145,28 @@ TEST(Target_Me, WithoutSearchItIsAPlainBody) {
     EXPECT_FLOAT_EQ(s.body.rotation(), 0);
 }
 
+TEST(Target_Me, ALayoutNamesItsTargetAndAReplacedTargetIsFoundAgain) {
+    Homing s({0, 0}, {10, 0}, -1);
+    s.h.Cible = nullptr;
+    s.h.CibleNom = "Perso";
+    SceneObject* player = &s.scene().createObject("Perso");
+    player->transform().setPosition(Vec3{-10, 0, 0});
+    s.step();
+    EXPECT_EQ(s.h.Cible.get(), player) << "found when it starts";
+    EXPECT_LT(s.body.velocity().x, 0) << "flies at the player, away from the layout's goal";
+    // A restarted player is a new object of the same name.
+    s.scene().destroy(*player);
+    s.step();
+    EXPECT_FALSE(s.h.Cible);
+    player = &s.scene().createObject("Perso");
+    s.step();
+    EXPECT_EQ(s.h.Cible.get(), player);
+    // A target set in the layout wins over the name.
+    s.h.Cible = s.goal;
+    s.step();
+    EXPECT_EQ(s.h.Cible.get(), &s.goal);
+}
+
 TEST(Target_Me, SwervesNearAnotherMarkedBodyButNotOnItself) {
     struct Case {
         const char* what;

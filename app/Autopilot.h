@@ -42,10 +42,11 @@ namespace app {
 class Autopilot : public engine::InputSource {
 public:
     struct Policy {
-        float kickReach = 3.2f; // the enemy's torso this close: kick
-        float retreatLife = 35; // below this life keep away
-        float keepAway = 7;     // ... this far from the enemy
-        float shootMin = 2.5f;  // with a firearm, shoot between these distances
+        float kickReach = 3.2f;    // the enemy's torso this close: kick
+        float retreatLife = 35;    // below this life keep away
+        float keepAway = 7;        // ... this far from the enemy
+        int retreatPatience = 900; // frames of keeping away, low on life, before fighting on
+        float shootMin = 2.5f;     // with a firearm, shoot between these distances
         float shootMax = 22;
         int shootEvery = 12;    // frames between two shots
         int pressRest = 20;     // frames between two takes (a second "Hit" would throw)
@@ -167,7 +168,9 @@ private:
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
     engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
     int fetched_ = 0;                              // frames spent on it
-    engine::Handle<engine::SceneObject> givenUp_;  // a weapon it could not reach
+    int retreated_ = 0;                            // frames spent keeping away while low on life
+    static constexpr std::size_t kGivenUpKept = 16;
+    std::vector<engine::Handle<engine::SceneObject>> givenUp_; // weapons it could not reach
 };
 
 } // namespace app

@@ -24,7 +24,9 @@ public:
     // start area's counting for the first, so a floor lies at most
     // max(highest opening - MinSizeEntreZone, MinSizeEntreZone - lowest opening) = 1.5 from
     // where the template put it, relative to the floor before. The template lowers each
-    // segment 1.1 below the one before, so floors climb at most 0.4 and drop at most 2.6.
+    // segment 1.5 below the one before, so floors never climb and drop at most 3: even a
+    // low climb stopped the fighter once a weapon lay in its corner or one held low caught
+    // on its lip.
     static constexpr float HauteurBase = 10; // the start area's opening, and the template's
     static constexpr float MinSizeEntreZone = 9.5f;
     static constexpr float PlusPatLenght = 5; // a floor is this much wider than its draw
@@ -40,7 +42,7 @@ public:
     static constexpr float kSpawnAboveFloor = 4;     // ... and this high, enemies drop in
     static constexpr float kLampMargin = 5;          // no lamp this close to a floor's ends
     static constexpr float kLampBandLow = 3;         // lamps hang this far above the floor
-    static constexpr float kLampBandHigh = 1;        // ... and this far below the ceiling
+    static constexpr float kLampBandHigh = 2;        // ... and this far below the ceiling
     static constexpr float kWeaponAboveFloor = 1;    // strewn weapons drop from this high
     static constexpr float kExitAboveFloor = 1.57f;  // the exit elevator's middle, on a floor
     static constexpr float kLampZ = 409.6f;          // lamps and props behind the weapons

@@ -567,7 +567,8 @@ void Autopilot::act(const View& v, engine::Input& input) {
     if (v.life >= p.retreatLife)
         retreated_ = 0;
     if (v.life < p.retreatLife && retreated_ < p.retreatPatience) {
-        ++retreated_;
+        // Backing off from an enemy that comes on is fine; only the standoff runs out.
+        retreated_ += dist < p.keepAway ? 0 : 1;
         stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
         return;
     }

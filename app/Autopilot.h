@@ -4,7 +4,8 @@
 // are, the life bars, the mana bar, the lit kick button, what the player holds.
 //
 // The policy, in order: throw a held melee weapon at an enemy a few steps away; retreat from the
-// nearest enemy while low on life (kicking it if it comes into reach); take a free weapon within
+// nearest enemy while low on life (kicking it if it comes into reach; a standoff of 15 s, the
+// enemy keeping away too, ends it); take a free weapon within
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into

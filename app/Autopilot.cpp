@@ -72,6 +72,7 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     lift_ = random_.range(0.0f, policy_.maxLift);
     // Room for every fighter and hazard of a crowded level, so looking never allocates.
     seen_.reserve(64);
+    givenUp_.reserve(kGivenUpKept);
     hazards_.reserve(64);
     floors_.reserve(64);
     aids_.reserve(16);
@@ -122,7 +123,9 @@ bool Autopilot::look(View& v) const {
     for (SceneObject* o : seen_) {
         const Vec2 at = o->transform().position().xy();
         const float d2 = (at - v.me).sqrMagnitude();
-        if (d2 < best && o != givenUp_.get()) {
+        const bool givenUp = std::any_of(givenUp_.begin(), givenUp_.end(),
+                                         [o](const auto& g) { return g.get() == o; });
+        if (d2 < best && !givenUp) {
             best = d2;
             v.weapon = true;
             v.weaponAt = at;
@@ -538,7 +541,11 @@ void Autopilot::act(const View& v, engine::Input& input) {
             fetched_ = 0;
         }
         if (++fetched_ > p.fetchPatience) {
-            givenUp_ = v.weaponObject;
+            // Every weapon given up stays so: with one remembered, two out of reach side by
+            // side were fetched in turn for ever.
+            if (givenUp_.size() == kGivenUpKept)
+                givenUp_.erase(givenUp_.begin());
+            givenUp_.emplace_back(v.weaponObject);
         } else {
             aimHeld_ = 0;
             const float dx = v.weaponAt.x - v.me.x;
@@ -588,7 +595,13 @@ void Autopilot::act(const View& v, engine::Input& input) {
         }
         return;
     }
-    if (v.life < p.retreatLife) {
+    // Keeping away heals nothing: an enemy that keeps its distance too (a timid one) would
+    // hold the fight off for ever, so after a while the fight goes on (until healed again).
+    if (v.life >= p.retreatLife)
+        retreated_ = 0;
+    if (v.life < p.retreatLife && retreated_ < p.retreatPatience) {
+        // Backing off from an enemy that comes on is fine; only the standoff runs out.
+        retreated_ += dist < p.keepAway ? 0 : 1;
         stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
         return;
     }

@@ -4,7 +4,8 @@
 // are, the life bars, the mana bar, the lit kick button, what the player holds.
 //
 // The policy, in order: throw a held melee weapon at an enemy a few steps away; retreat from the
-// nearest enemy while low on life (kicking it if it comes into reach); take a free weapon within
+// nearest enemy while low on life (kicking it if it comes into reach; a standoff of 15 s, the
+// enemy keeping away too, ends it); take a free weapon within
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
 // button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
 // With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
@@ -44,10 +45,11 @@ namespace app {
 class Autopilot : public engine::InputSource {
 public:
     struct Policy {
-        float kickReach = 3.2f; // the enemy's torso this close: kick
-        float retreatLife = 35; // below this life keep away
-        float keepAway = 7;     // ... this far from the enemy
-        float shootMin = 2.5f;  // with a firearm, shoot between these distances
+        float kickReach = 3.2f;    // the enemy's torso this close: kick
+        float retreatLife = 35;    // below this life keep away
+        float keepAway = 7;        // ... this far from the enemy
+        int retreatPatience = 900; // frames of keeping away, low on life, before fighting on
+        float shootMin = 2.5f;     // with a firearm, shoot between these distances
         float shootMax = 22;
         int shootEvery = 12;    // frames between two shots
         int pressRest = 20;     // frames between two takes (a second "Hit" would throw)
@@ -170,12 +172,14 @@ private:
     static constexpr int kRelistFrames = 60;
     int waited_ = 0;       // frames spent waiting for a hazard
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
-    engine::Handle<engine::SceneObject> fetching_;   // the weapon being fetched
-    int fetched_ = 0;                                // frames spent on it
-    engine::Handle<engine::SceneObject> givenUp_;    // a weapon it could not reach
-    engine::Handle<engine::SceneObject> aidSought_;  // the first-aid box being gone for
-    int aidTries_ = 0;                               // frames spent on it
-    engine::Handle<engine::SceneObject> aidGivenUp_; // one it could not reach
+    engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
+    int fetched_ = 0;                              // frames spent on it
+    int retreated_ = 0;                            // frames spent keeping away while low on life
+    static constexpr std::size_t kGivenUpKept = 16;
+    std::vector<engine::Handle<engine::SceneObject>> givenUp_; // weapons it could not reach
+    engine::Handle<engine::SceneObject> aidSought_;            // the first-aid box being gone for
+    int aidTries_ = 0;                                         // frames spent on it
+    engine::Handle<engine::SceneObject> aidGivenUp_;           // one it could not reach
 };
 
 } // namespace app

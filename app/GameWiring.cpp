@@ -60,9 +60,10 @@ void installLevelStarter(const Options& options,
     const std::optional<int> difficulty = options.difficulty;
     Session::setLevelStarter([initAds, difficulty, &content](engine::Engine& engine, int level,
                                                              std::string& error) {
-        if (level < 1 || level > kLevels) {
+        if (level < 0 || level > kLevels) {
             error =
                 "there are " + std::to_string(kLevels) + " levels, 1.." + std::to_string(kLevels);
+            error += ", and Endless mode, 0";
             return false;
         }
         game::GameManag* manager = game::findGameManag(engine.scene());

@@ -19,6 +19,7 @@
 #include "game/fighter/Pied.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/Createrrain.h"
+#include "game/flow/EndlessModeManaj.h"
 #include "game/flow/EntreScene.h"
 #include "game/flow/EntryAsce.h"
 #include "game/flow/GameManag.h"
@@ -26,6 +27,8 @@
 #include "game/flow/LevelGenerator.h"
 #include "game/flow/LevelNum.h"
 #include "game/flow/NextLevelDoor.h"
+#include "game/flow/RepertoireObjet.h"
+#include "game/flow/SolManag.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
 #include "game/objects/BoxLike.h"
@@ -144,6 +147,9 @@ void registerComponents() {
     r.add<EntreScene>("EntreScene");
     r.add<TriggerAppaMonster>("TriggerAppaMonster");
     r.add<Createrrain>("Createrrain");
+    r.add<EndlessModeManaj>("EndlessModeManaj");
+    r.add<SolManag>("SolManag");
+    r.add<RepertoireObjet>("RepertoireObjet");
     // ads
     r.add<AdManag>("AdManag");
     // replay

@@ -52,7 +52,7 @@ void LevelGenerator::InstantiateLevel() {
             if (LevelModeEndless) {
                 built_ = &scene().instantiate(*LevelModeEndless);
                 if (textLevel)
-                    textLevel->text = "Endless";
+                    textLevel->text = LevelPermaData->endlessText();
             } else {
                 engine::logLine("Endless mode has no layout yet");
             }

@@ -38,4 +38,10 @@ void LevelNum::onCreate() {
         engine::logLine("LEVLE PERMA DATA: no GameManager to take the level from");
 }
 
+std::string LevelNum::endlessText() const {
+    // conseq starts at 1 and gains one per finished corridor.
+    const int finished = conseq - 1;
+    return finished > 0 ? "Endless - " + std::to_string(finished) + " cleared" : "Endless";
+}
+
 } // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 
+#include <string>
+
 namespace game {
 
 class LevelNum : public engine::Component {
@@ -21,6 +23,9 @@ public:
     void onCreate() override;
 
     void consecLev() { conseq += 1; }
+    // The level text of Endless mode: "Endless", then how many corridors this run has
+    // finished, so the player sees how far they got.
+    std::string endlessText() const;
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
 #include "game/ui/MenuInGame.h"
+#include "game/ui/ScreenDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,24 +306,14 @@ void KnockoutReplay::afterDraw() {
 
 namespace {
 
-void fillScreenRect(engine::DrawContext& dc, engine::Vec2 min, engine::Vec2 max, engine::Color c) {
-    const engine::CameraView& v = dc.view();
-    const engine::Vec2 w[4] = {v.screenToWorld(min), v.screenToWorld({max.x, min.y}),
-                               v.screenToWorld(max), v.screenToWorld({min.x, max.y})};
-    dc.fillConvex(w, 4, c);
-}
-
 // A line of text whose left (align 0) or right (align 1) end sits at x, centred on y.
 void screenText(engine::DrawContext& dc, const std::string& text, int px, float x, float y,
                 float align, engine::Color c) {
     const engine::TextureInfo t = dc.backend().text(text, px);
     if (!t.id)
         return;
-    const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
-    const float x0 = x - align * w, y0 = y - h / 2;
-    const engine::Vec2 corners[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
-    const engine::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    dc.texturedQuadScreen(t.id, corners, uv, c);
+    screenDraw::textAt(dc, t, x - align * static_cast<float>(t.width),
+                       y - static_cast<float>(t.height) / 2, c);
 }
 
 } // namespace
@@ -334,8 +325,8 @@ void KnockoutReplay::render(engine::DrawContext& dc) {
     const float w = static_cast<float>(v.pixelWidth), h = static_cast<float>(v.pixelHeight);
     const float bar = std::round(h * 0.08f);
     const engine::Color black{0.02f, 0.02f, 0.03f, 1};
-    fillScreenRect(dc, {0, 0}, {w, bar}, black);
-    fillScreenRect(dc, {0, h - bar}, {w, h}, black);
+    screenDraw::fillRect(dc, {0, 0}, {w, bar}, black);
+    screenDraw::fillRect(dc, {0, h - bar}, {w, h}, black);
     const int px = std::max(static_cast<int>(bar * 0.45f), 8);
     const float dot = bar * 0.16f;
     // A blinking mark, as a camera's recording light.
@@ -355,7 +346,7 @@ void KnockoutReplay::render(engine::DrawContext& dc) {
     // How far the replay has come, along the lower edge of the top bar.
     const float end = span();
     const float done = end > 0 ? playClock_ / end : 1;
-    fillScreenRect(dc, {0, h - bar - 3}, {w * done, h - bar}, {0.9f, 0.15f, 0.12f, 0.9f});
+    screenDraw::fillRect(dc, {0, h - bar - 3}, {w * done, h - bar}, {0.9f, 0.15f, 0.12f, 0.9f});
 }
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "engine/render/DrawContext.h"
 #include "game/Names.h"
 #include "game/flow/LevelNum.h"
+#include "game/ui/ScreenDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,13 +113,6 @@ void KeyHints::onFrame() {
 
 namespace {
 
-void fillScreenRect(engine::DrawContext& dc, engine::Vec2 min, engine::Vec2 max, engine::Color c) {
-    const engine::CameraView& v = dc.view();
-    const engine::Vec2 w[4] = {v.screenToWorld(min), v.screenToWorld({max.x, min.y}),
-                               v.screenToWorld(max), v.screenToWorld({min.x, max.y})};
-    dc.fillConvex(w, 4, c);
-}
-
 // A caption on a dark plate; `align` 0 puts its left end at `at`, 0.5 its middle, 1 its
 // right end, centred on at.y.
 void caption(engine::DrawContext& dc, const std::string& text, int px, engine::Vec2 at, float align,
@@ -131,12 +125,9 @@ void caption(engine::DrawContext& dc, const std::string& text, int px, engine::V
     // A single key reads as a key cap: at least as wide as it is high.
     const float plateW = std::max(w + 2 * pad, h + pad);
     const float x0 = at.x - align * plateW, y0 = at.y - (h + pad) / 2;
-    fillScreenRect(dc, {x0, y0}, {x0 + plateW, y0 + h + pad},
-                   {0.05f, 0.06f, 0.1f, 0.72f * colour.a});
-    const float tx = x0 + (plateW - w) / 2, ty = y0 + pad / 2;
-    const engine::Vec2 corners[4] = {{tx, ty}, {tx + w, ty}, {tx + w, ty + h}, {tx, ty + h}};
-    const engine::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    dc.texturedQuadScreen(t.id, corners, uv, colour);
+    screenDraw::fillRect(dc, {x0, y0}, {x0 + plateW, y0 + h + pad},
+                         {0.05f, 0.06f, 0.1f, 0.72f * colour.a});
+    screenDraw::textAt(dc, t, x0 + (plateW - w) / 2, y0 + pad / 2, colour);
 }
 
 // A screen button's centre and radius in pixels, from its object under the camera.

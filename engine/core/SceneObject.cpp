@@ -31,6 +31,12 @@ void Transform::setLocalRotation(float degrees) {
     localRotation_ = degrees;
     changed();
 }
+void Transform::setLocalPoseQuietly(Vec3 p, float degrees) {
+    localPosition_ = p;
+    localRotation_ = degrees;
+    for (auto* c : owner_->children_)
+        c->bumpTransformVersion();
+}
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     changed();

@@ -219,6 +219,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
+    ref.onAttached();
     scene_->onComponentAttached(ref);
     return ref;
 }

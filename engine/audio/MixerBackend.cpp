@@ -35,7 +35,9 @@ struct Device {
     float master = 1;
     std::vector<std::int32_t> sum; // one callback's buffer, made when the device opens
 };
-Device device;
+// Never destroyed: a dummy device kept open (below) still runs its thread, and so this
+// callback, while the process's static objects are being destroyed at exit.
+Device& device = *new Device;
 
 // The audio thread: every active voice added into one buffer at its volume, clipped once.
 void SDLCALL mix(void*, Uint8* stream, int bytes) {

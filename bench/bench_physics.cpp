@@ -77,7 +77,10 @@ struct RawScene {
         gd.position.Set(0, -0.5f);
         b2PolygonShape gs;
         gs.SetAsBox(groundWidth(n) * 0.5f, 0.5f);
-        world.CreateBody(&gd)->CreateFixture(&gs, 0);
+        b2FixtureDef gf;
+        gf.shape = &gs;
+        gf.friction = 0.4f; // a collider's default, as the engine's ground has
+        world.CreateBody(&gd)->CreateFixture(&gf);
         for (int i = 0; i < n; ++i)
             build(placeOf(i, n), static_cast<int16>(-(i + 1)));
         torsos.reserve(static_cast<std::size_t>(n) * 2);
@@ -188,6 +191,40 @@ static void BM_RagdollsRawBox2D(benchmark::State& state) {
     state.counters["contacts"] = touching;
 }
 BENCHMARK(BM_RagdollsRawBox2D)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// Both scenes in one program, stepped in turn, blocks of ten steps each: the ratio of their
+// times is taken while the machine is the same for both, which separate runs of the two
+// benchmarks above do not give on a shared machine.
+static void BM_RagdollsSideBySide(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    OurScene ours(n);
+    RawScene raw(n);
+    for (int i = 0; i < kWarmUpSteps; ++i) {
+        ours.step();
+        raw.step();
+    }
+    constexpr int kBlock = 10;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, rawTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            ours.step();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            raw.step();
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        rawTime += t2 - t1;
+    }
+    const double steps = static_cast<double>(state.iterations()) * kBlock;
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / steps;
+    const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / steps;
+    state.counters["ours_us"] = oursUs;
+    state.counters["raw_us"] = rawUs;
+    state.counters["ratio"] = rawUs > 0 ? oursUs / rawUs : 0;
+}
+BENCHMARK(BM_RagdollsSideBySide)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 namespace {
 

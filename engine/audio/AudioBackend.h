@@ -1,5 +1,5 @@
-// Where sound goes: SDL2_mixer on a real (or dummy) audio device, or nowhere. A backend that
-// has no device plays nothing and reports every voice as finished, so the game runs silent.
+// Where sound goes: our own mixer on an SDL audio device (real or dummy), or nowhere. A backend
+// that has no device plays nothing and reports every voice as finished, so the game runs silent.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -40,8 +40,10 @@ public:
     void stopAll() override {}
 };
 
-// SDL2_mixer playback. Clips are converted to the device's format on first play (and once
-// per pitch, which is played by resampling), then mixed on up to 32 channels.
+// Playback on SDL's audio device, mixed by us: clips are converted to the device's format on
+// first play (and once per pitch, which is played by resampling), then mixed on up to 32
+// channels, each at its volume times the master volume, clipped once after the sum. The
+// game's sounds are synthesized samples, so no decoder library is needed (nor loaded).
 class MixerBackend : public AudioBackend {
 public:
     // Opens the audio device; nullptr with the reason when there is none.

@@ -1,30 +1,95 @@
 #include "engine/audio/AudioBackend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
 
+// A clip converted to the device's format: interleaved 16-bit frames.
 struct MixerBackend::Converted {
-    std::vector<Uint8> bytes;
-    Mix_Chunk* chunk = nullptr;
-    ~Converted() {
-        if (chunk)
-            Mix_FreeChunk(chunk);
-    }
+    std::vector<std::int16_t> samples;
 };
 
 namespace {
 
+// The voices and the device they are mixed on. One per process: the audio thread reads it
+// while the game writes it, always under the device's lock, and it outlives a backend that
+// leaves the dummy device open (below).
+struct Voice {
+    const std::int16_t* samples = nullptr;
+    std::size_t length = 0; // in samples, all channels
+    std::size_t at = 0;
+    float volume = 1;
+    bool loop = false;
+    bool active = false;
+};
+
+struct Device {
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec spec{};
+    Voice voices[MixerBackend::kChannels];
+    float master = 1;
+    std::vector<std::int32_t> sum; // one callback's buffer, made when the device opens
+};
+// Never destroyed: a dummy device kept open (below) still runs its thread, and so this
+// callback, while the process's static objects are being destroyed at exit.
+Device& device = *new Device;
+
+// The audio thread: every active voice added into one buffer at its volume, clipped once.
+void SDLCALL mix(void*, Uint8* stream, int bytes) {
+    const std::size_t n = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    if (device.sum.size() < n) {
+        std::memset(stream, 0, static_cast<std::size_t>(bytes)); // never: SDL keeps its size
+        return;
+    }
+    std::int32_t* sum = device.sum.data();
+    std::fill(sum, sum + n, 0);
+    for (Voice& v : device.voices) {
+        if (!v.active)
+            continue;
+        // Volumes in 1/4096ths: integer sums, and silence stays silence.
+        const std::int32_t gain =
+            static_cast<std::int32_t>(std::lround(v.volume * device.master * 4096.0f));
+        std::size_t i = 0;
+        while (i < n && v.active) {
+            const std::size_t take = std::min(n - i, v.length - v.at);
+            const std::int16_t* from = v.samples + v.at;
+            if (gain > 0)
+                for (std::size_t k = 0; k < take; ++k)
+                    sum[i + k] += (from[k] * gain) >> 12;
+            i += take;
+            v.at += take;
+            if (v.at >= v.length) {
+                v.at = 0;
+                v.active = v.loop;
+            }
+        }
+    }
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], -32768, 32767));
+}
+
+struct Locked {
+    Locked() { SDL_LockAudioDevice(device.id); }
+    ~Locked() { SDL_UnlockAudioDevice(device.id); }
+};
+
+void haltAll() {
+    Locked lock;
+    for (Voice& v : device.voices)
+        v = Voice{};
+}
+
 // SDL's dummy driver (headless runs) plays into nothing, yet closing it waits for its audio
 // thread to wake from a buffer's sleep and then sleep two buffers more to "drain": about
 // 70 ms at every exit. So a backend on the dummy device leaves it open when it goes (with
-// every channel halted and its chunks freed); the next backend of the process takes it over,
-// and the process's exit ends the thread.
+// every voice halted); the next backend of the process takes it over, and the process's exit
+// ends the thread.
 bool dummyDeviceKept = false;
 
 bool onDummyDriver() {
@@ -38,8 +103,13 @@ bool dummyDriverAsked() {
 }
 
 void closeDevice() {
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(device.id);
+    device.id = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+float unit(float volume) {
+    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -51,30 +121,42 @@ std::unique_ptr<MixerBackend> MixerBackend::open(std::string& error) {
             closeDevice(); // another driver is wanted now
             return open(error);
         }
-        std::unique_ptr<MixerBackend> b(new MixerBackend);
-        Mix_QuerySpec(&b->frequency_, &b->format_, &b->channels_);
-        Mix_AllocateChannels(kChannels);
-        Mix_MasterVolume(MIX_MAX_VOLUME);
-        return b;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("no audio: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        error = std::string("no audio device: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("no audio: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = mix;
+        // No changes allowed: SDL converts to whatever the hardware wants, and the mixer
+        // always sees 16-bit stereo at 44.1 kHz.
+        device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &device.spec, 0);
+        if (device.id == 0) {
+            error = std::string("no audio device: ") + SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        device.sum.assign(static_cast<std::size_t>(device.spec.samples) * device.spec.channels, 0);
     }
     std::unique_ptr<MixerBackend> b(new MixerBackend);
-    Mix_QuerySpec(&b->frequency_, &b->format_, &b->channels_);
-    Mix_AllocateChannels(kChannels);
+    b->frequency_ = device.spec.freq;
+    b->format_ = device.spec.format;
+    b->channels_ = device.spec.channels;
+    {
+        Locked lock;
+        device.master = 1;
+    }
+    SDL_PauseAudioDevice(device.id, 0);
     return b;
 }
 
 MixerBackend::~MixerBackend() {
-    // Halting takes the device's lock: once it returns, the mixer plays none of our chunks.
-    Mix_HaltChannel(-1);
+    // Halting takes the device's lock: once it returns, the mixer reads none of our clips.
+    haltAll();
     chunks_.clear();
     if (onDummyDriver()) {
         dummyDeviceKept = true;
@@ -100,14 +182,17 @@ const MixerBackend::Converted* MixerBackend::convert(const AudioClip& clip, floa
                           frequency_) < 0)
         return slot.get();
     std::size_t srcBytes = samples.size() * sizeof(std::int16_t);
+    std::vector<Uint8> bytes(srcBytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(bytes.data(), samples.data(), srcBytes);
     cvt.len = static_cast<int>(srcBytes);
-    slot->bytes.resize(srcBytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(slot->bytes.data(), samples.data(), srcBytes);
-    cvt.buf = slot->bytes.data();
+    cvt.buf = bytes.data();
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
         return slot.get();
-    slot->bytes.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    slot->chunk = Mix_QuickLoad_RAW(slot->bytes.data(), static_cast<Uint32>(slot->bytes.size()));
+    const std::size_t converted = static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len);
+    // Whole frames only, so that a loop comes round on its first channel.
+    const std::size_t frame = sizeof(std::int16_t) * static_cast<std::size_t>(channels_);
+    slot->samples.resize(converted / frame * static_cast<std::size_t>(channels_));
+    std::memcpy(slot->samples.data(), bytes.data(), slot->samples.size() * sizeof(std::int16_t));
     return slot.get();
 }
 
@@ -120,40 +205,58 @@ int MixerBackend::channelOf(VoiceId v) const {
 
 VoiceId MixerBackend::play(const AudioClip& clip, float volume, float pitch, bool loop) {
     const Converted* c = convert(clip, pitch);
-    if (!c || !c->chunk)
+    if (!c || c->samples.empty())
         return kNoVoice;
-    int ch = Mix_PlayChannel(-1, c->chunk, loop ? -1 : 0);
-    if (ch < 0 || ch >= kChannels)
-        return kNoVoice; // every channel busy: this sound is dropped
-    Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    int ch = -1;
+    {
+        Locked lock;
+        for (int i = 0; i < kChannels && ch < 0; ++i)
+            if (!device.voices[i].active)
+                ch = i;
+        if (ch < 0)
+            return kNoVoice; // every channel busy: this sound is dropped
+        Voice& v = device.voices[ch];
+        v.samples = c->samples.data();
+        v.length = c->samples.size();
+        v.at = 0;
+        v.volume = unit(volume);
+        v.loop = loop;
+        v.active = true;
+    }
     long gen = nextGeneration_++;
     generation_[static_cast<std::size_t>(ch)] = gen;
     return gen * kChannels + ch;
 }
 
 void MixerBackend::stop(VoiceId voice) {
-    if (int ch = channelOf(voice); ch >= 0)
-        Mix_HaltChannel(ch);
+    if (int ch = channelOf(voice); ch >= 0) {
+        Locked lock;
+        device.voices[ch].active = false;
+    }
 }
 
 bool MixerBackend::playing(VoiceId voice) const {
     int ch = channelOf(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    if (ch < 0)
+        return false;
+    Locked lock;
+    return device.voices[ch].active;
 }
 
 void MixerBackend::setVolume(VoiceId voice, float volume) {
-    if (int ch = channelOf(voice); ch >= 0)
-        Mix_Volume(ch,
-                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (int ch = channelOf(voice); ch >= 0) {
+        Locked lock;
+        device.voices[ch].volume = unit(volume);
+    }
 }
 
 void MixerBackend::setMasterVolume(float volume) {
-    Mix_MasterVolume(
-        static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Locked lock;
+    device.master = unit(volume);
 }
 
 void MixerBackend::stopAll() {
-    Mix_HaltChannel(-1);
+    haltAll();
 }
 
 } // namespace engine

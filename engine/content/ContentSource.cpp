@@ -100,17 +100,17 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
         return std::nullopt;
     }
     std::error_code ec;
-    fs::path canonicalRoot = fs::canonical(root_, ec);
-    if (ec) {
+    const fs::path* canonicalRoot = this->canonicalRoot(ec);
+    if (!canonicalRoot) {
         why = "the content folder " + root_.string() + " cannot be read";
         return std::nullopt;
     }
-    fs::path full = fs::canonical(canonicalRoot / fs::path(path), ec);
+    fs::path full = fs::canonical(*canonicalRoot / fs::path(path), ec);
     if (ec) {
         why = "no such file in the content folder";
         return std::nullopt;
     }
-    if (!inside(canonicalRoot, full)) {
+    if (!inside(*canonicalRoot, full)) {
         why = "the path leads outside the content folder (through a link)";
         return std::nullopt;
     }
@@ -118,8 +118,10 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
         why = "not a regular file";
         return std::nullopt;
     }
-    if (fs::file_size(full, ec) > kMaxFileSize) {
-        why = "the file is larger than " + std::to_string(kMaxFileSize >> 20) + " MB";
+    const std::uintmax_t size = fs::file_size(full, ec);
+    if (ec || size > kMaxFileSize) {
+        why = ec ? "the file cannot be read"
+                 : "the file is larger than " + std::to_string(kMaxFileSize >> 20) + " MB";
         return std::nullopt;
     }
     std::ifstream in(full, std::ios::binary);
@@ -127,13 +129,34 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
         why = "the file cannot be opened";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in one go at the size just found; a file that changed meanwhile still reads whole.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         why = "the file cannot be read";
         return std::nullopt;
     }
-    return std::move(text).str();
+    if (!in.eof() && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += std::move(rest).str();
+        if (text.size() > kMaxFileSize) {
+            why = "the file is larger than " + std::to_string(kMaxFileSize >> 20) + " MB";
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+const fs::path* FolderSource::canonicalRoot(std::error_code& ec) const {
+    if (canonicalRoot_.empty()) {
+        fs::path found = fs::canonical(root_, ec);
+        if (ec)
+            return nullptr;
+        canonicalRoot_ = std::move(found);
+    }
+    return &canonicalRoot_;
 }
 
 std::vector<std::string> MemorySource::files(std::vector<std::string>&) const {

@@ -39,7 +39,12 @@ public:
     static constexpr std::uintmax_t kMaxFileSize = 64u << 20;
 
 private:
+    // The root with its links followed, found at the first read: every file's own real path
+    // is checked against it.
+    const std::filesystem::path* canonicalRoot(std::error_code& ec) const;
+
     std::filesystem::path root_;
+    mutable std::filesystem::path canonicalRoot_;
 };
 
 class MemorySource : public ContentSource {

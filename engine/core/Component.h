@@ -84,6 +84,10 @@ public:
     // or stops (just before its disable callback, and so before it is destroyed). Systems
     // keep their own lists of what takes part with it instead of scanning the scene.
     virtual void onRunningChanged(bool /*running*/) {}
+    // For engine components: the component has joined its object, with the fields content
+    // or a copy wrote into it, whether or not the object is active. What a component sizes
+    // from its fields (a pool) is made here, before play needs it.
+    virtual void onAttached() {}
 
 private:
     friend class SceneObject;

@@ -31,6 +31,12 @@ void Transform::setLocalRotation(float degrees) {
     localRotation_ = degrees;
     changed();
 }
+void Transform::setLocalPoseQuietly(Vec3 p, float degrees) {
+    localPosition_ = p;
+    localRotation_ = degrees;
+    for (auto* c : owner_->children_)
+        c->bumpTransformVersion();
+}
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     changed();
@@ -213,6 +219,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
+    ref.onAttached();
     scene_->onComponentAttached(ref);
     return ref;
 }

@@ -27,6 +27,10 @@ public:
     void setLocalPosition(Vec3 p);
     void setLocalRotation(float degrees);
     void setLocalScale(Vec3 s);
+    // Position and rotation in one write that leaves this object's own transformVersion()
+    // where it was: for the physics write-back, which keeps the pose itself and has nothing
+    // to learn from it. The descendants' world poses moved, so their versions are bumped.
+    void setLocalPoseQuietly(Vec3 p, float degrees);
 
     Vec3 position() const;
     float rotation() const;

@@ -135,7 +135,10 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     Watchdog watchdog_;                        // checks every step (Watchdog.h)
     void updateBounds();
-    void checkBounds();
+    // A body whose centre is out of bounds: an assembly's is noted, a loose one's object is
+    // destroyed by dropLeaving() once the write-back is done.
+    void noteIfOutside(RigidBody& rb, b2Vec2 center);
+    void dropLeaving();
     std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
     const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume
     std::uint32_t nextColliderId_ = 1;
@@ -196,7 +199,9 @@ public:
         return rb.fastBody_ && continuousMode_ == ContinuousMode::Box2DBullets;
     }
     void syncTransforms();
+    // Poses written back to the objects, and the bounds checked, after the step.
     void writeBack();
+    void settle(RigidBody& rb);
     void markSeen(RigidBody& rb);
     void step(float dt);
     // Moves and turns take their velocities for the step; afterwards the bodies get back the

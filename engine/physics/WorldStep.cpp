@@ -72,16 +72,29 @@ void WorldImpl::writeBack() {
         std::sort(bodies_.begin(), bodies_.end(), [](const RigidBody* a, const RigidBody* b) {
             if (a->depth_ != b->depth_)
                 return a->depth_ < b->depth_;
-            return std::less<const SceneObject*>()(a->object().parent(), b->object().parent());
+            if (a->object().parent() != b->object().parent())
+                return std::less<const SceneObject*>()(a->object().parent(), b->object().parent());
+            // Siblings in the order of their objects in memory, which is mostly the order
+            // they were made in, as their Box2D bodies: the passes read both in a stream.
+            return std::less<const SceneObject*>()(&a->object(), &b->object());
         });
         for (std::size_t i = 0; i < bodies_.size(); ++i)
             bodies_[i]->index_ = static_cast<int>(i);
         bodiesUnsorted_ = false;
     }
+    // The bounds are checked in the same pass: the bodies are in cache once a step.
+    if (boundsDirty_)
+        updateBounds();
+    outside_.clear();
     ParentFrame frame;
     for (RigidBody* rb : bodies_) {
         const b2Body* b = nativeBody(rb->native_);
-        if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!b->IsAwake() && !rb->nested_))
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody)
+            continue;
+        const bool awake = b->IsAwake();
+        if (awake && haveBounds_)
+            noteIfOutside(*rb, b->GetWorldCenter());
+        if (!awake && !rb->nested_)
             continue;
         SceneObject& obj = rb->object();
         Transform& t = obj.transform();
@@ -89,9 +102,8 @@ void WorldImpl::writeBack() {
         const float deg = b->GetAngle() * kRadToDeg;
         const SceneObject* parent = obj.parent();
         if (!parent) {
-            t.setLocalPosition({p.x, p.y, t.localPosition().z});
-            t.setLocalRotation(deg);
-            markSeen(*rb);
+            t.setLocalPoseQuietly({p.x, p.y, t.localPosition().z}, deg);
+            settle(*rb);
             continue;
         }
         // A nested body's parent may have been written just before: no caching for it.
@@ -104,10 +116,20 @@ void WorldImpl::writeBack() {
             continue;
         }
         Vec2 local = frame.toLocal(p);
-        t.setLocalPosition({local.x, local.y, t.localPosition().z});
-        t.setLocalRotation(deg - frame.rotation);
-        markSeen(*rb);
+        t.setLocalPoseQuietly({local.x, local.y, t.localPosition().z}, deg - frame.rotation);
+        settle(*rb);
     }
+    dropLeaving();
+}
+
+void WorldImpl::settle(RigidBody& rb) {
+    // A quiet write left the object's version alone, so the body's and its own colliders'
+    // records still hold, unless an ancestor's write or one during the step moved it. The
+    // descendants' versions did move: their colliders belong to this body (or to a nested
+    // body written after it) and take the new ones.
+    const SceneObject& obj = rb.object();
+    if (rb.versionSeen_ != obj.transformVersion() || !obj.children().empty())
+        markSeen(rb);
 }
 
 void WorldImpl::markSeen(RigidBody& rb) {
@@ -150,28 +172,20 @@ void WorldImpl::updateBounds() {
     }
 }
 
-void WorldImpl::checkBounds() {
-    if (boundsDirty_)
-        updateBounds();
-    outside_.clear();
-    if (!haveBounds_)
+void WorldImpl::noteIfOutside(RigidBody& rb, b2Vec2 center) {
+    if (center.x >= bounds_.min.x && center.x <= bounds_.max.x && center.y >= bounds_.min.y &&
+        center.y <= bounds_.max.y)
         return;
-    for (RigidBody* rb : bodies_) {
-        const b2Body* b = nativeBody(rb->native_);
-        if (!b->IsEnabled() || b->GetType() == b2_staticBody || !b->IsAwake())
-            continue;
-        const b2Vec2 p = b->GetWorldCenter();
-        if (p.x >= bounds_.min.x && p.x <= bounds_.max.x && p.y >= bounds_.min.y &&
-            p.y <= bounds_.max.y)
-            continue;
-        SceneObject& obj = rb->object();
-        if (groupOf(obj) != 0) {
-            if (outside_.size() < outside_.capacity())
-                outside_.emplace_back(*rb);
-        } else if (leaving_.size() < leaving_.capacity()) {
-            leaving_.emplace_back(obj);
-        }
+    SceneObject& obj = rb.object();
+    if (groupOf(obj) != 0) {
+        if (outside_.size() < outside_.capacity())
+            outside_.emplace_back(rb);
+    } else if (leaving_.size() < leaving_.capacity()) {
+        leaving_.emplace_back(obj);
     }
+}
+
+void WorldImpl::dropLeaving() {
     if (leaving_.empty())
         return;
     for (Handle<SceneObject>& h : leaving_)
@@ -256,8 +270,7 @@ void WorldImpl::step(float dt) {
     endMoves();
     flushDeferredEnds(before);
     watchdog_.check(*this); // lost bodies and torn joints are mended before anyone sees them
-    writeBack();
-    checkBounds();
+    writeBack();            // and the bounds check
 }
 
 } // namespace engine::physics_detail

@@ -54,6 +54,10 @@ void ParticleSystem::onCreate() {
     reserve();
 }
 
+void ParticleSystem::onAttached() {
+    reserve();
+}
+
 void ParticleSystem::onEnable() {
     if (playOnEnable)
         play();

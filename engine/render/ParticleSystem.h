@@ -45,6 +45,7 @@ public:
     int particleCount() const { return static_cast<int>(particles_.size()); }
 
     void onCreate() override;
+    void onAttached() override; // the pool is reserved here: no burst allocates
     void onEnable() override;
     void onDisable() override;
     void onFrame() override;

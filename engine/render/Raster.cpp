@@ -39,6 +39,12 @@ inline int firstCentreAtOrAfter(double edge, int lo, int hi) {
     return static_cast<int>(c);
 }
 
+// x / 255, exact for every x below 65535 (the blend's sums stay under 65153), with no
+// division: the blend's loop becomes vector code.
+inline std::uint32_t div255(std::uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
 void blendSpan(std::uint32_t* p, int n, std::uint32_t colour, std::uint32_t alpha) {
     // dst = src * a + dst * (1 - a), the renderer's usual blend; 8-bit fixed point.
     std::uint32_t inv = 255 - alpha;
@@ -46,10 +52,10 @@ void blendSpan(std::uint32_t* p, int n, std::uint32_t colour, std::uint32_t alph
                   sb = (colour & 255) * alpha;
     for (int i = 0; i < n; ++i) {
         std::uint32_t d = p[i];
-        std::uint32_t r = (sr + (d >> 16 & 255) * inv + 127) / 255;
-        std::uint32_t g = (sg + (d >> 8 & 255) * inv + 127) / 255;
-        std::uint32_t b = (sb + (d & 255) * inv + 127) / 255;
-        std::uint32_t a = alpha + ((d >> 24) * inv + 127) / 255;
+        std::uint32_t r = div255(sr + (d >> 16 & 255) * inv + 127);
+        std::uint32_t g = div255(sg + (d >> 8 & 255) * inv + 127);
+        std::uint32_t b = div255(sb + (d & 255) * inv + 127);
+        std::uint32_t a = alpha + div255((d >> 24) * inv + 127);
         p[i] = a << 24 | r << 16 | g << 8 | b;
     }
 }

@@ -126,12 +126,19 @@ TEST(SoundsFile, ReadsClipsAndSetsThemInPlaceOfTheOldOnes) {
     EXPECT_EQ(old->samples().size(), 1u); // still readable by whoever holds it
 }
 
+// "c" + std::to_string(i) trips GCC 12's -Wrestrict false positive at -O3.
+static std::string clipName(char letter, std::size_t i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return name;
+}
+
 // Clips are named at once and synthesized when first needed: a play, or one a frame after
 // start-up. Either way they are the samples the synthesizer gives for their parameters.
 TEST(SoundsFile, ClipsAreMadeOnFirstPlayOrOneAFrame) {
     std::vector<SoundRecipe> specs(3);
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        specs[i].name = "c" + std::to_string(i);
+        specs[i].name = clipName('c', i);
         specs[i].seed = static_cast<std::uint32_t>(i + 1);
         specs[i].params.wave = Waveform::Noise;
     }
@@ -157,7 +164,7 @@ TEST(SoundsFile, ClipsAreMadeOnFirstPlayOrOneAFrame) {
     ClipLibrary four;
     specs.resize(4, specs[0]);
     for (std::size_t i = 0; i < specs.size(); ++i)
-        specs[i].name = "d" + std::to_string(i);
+        specs[i].name = clipName('d', i);
     four.setSounds(specs);
     NullAudioBackend none;
     Engine e;

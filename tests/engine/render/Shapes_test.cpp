@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RegisterRender.h"
 #include "engine/render/SpriteRenderer.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,26 @@ TEST(ParticleSystem, BurstsWhenEnabledWithinItsConeAndFadesAway) {
     ps.maxParticles = 10;
     ps.play();
     EXPECT_EQ(ps.particleCount(), 10); // capped
+}
+
+// A copy made switched off (a muzzle flash, a burst of dust kept for later) has its pool at
+// once, sized by the copied fields: its first burst in play moves no memory.
+TEST(ParticleSystem, APoolIsMadeWhenTheSystemJoinsItsObjectEvenAnInactiveOne) {
+    registerRenderComponents(); // a copy is made through the component's registered type
+    Engine e;
+    SceneObject& original = e.scene().createObject("fx");
+    original.setActive(false);
+    auto& ps = original.addComponent<ParticleSystem>();
+    EXPECT_GE(ps.particles().capacity(), 200u); // the default size, before any field is set
+    ps.maxParticles = 500;
+    ps.burstCount = 500;
+    SceneObject& copy = e.scene().instantiate(original);
+    auto& fx = *copy.getComponent<ParticleSystem>();
+    EXPECT_GE(fx.particles().capacity(), 500u);
+    const ParticleSystem::Particle* pool = fx.particles().data();
+    copy.setActive(true);
+    EXPECT_EQ(fx.particleCount(), 500);
+    EXPECT_EQ(fx.particles().data(), pool);
 }
 
 TEST(ParticleSystem, SphereSpreadsAllRoundAndLoopingKeepsEmitting) {

@@ -1,5 +1,8 @@
 #include "engine/input/FocusGroup.h"
 
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
 namespace engine {
 
 void FocusGroup::describe(FieldTable<FocusGroup>& t) {
@@ -14,6 +17,18 @@ void FocusGroup::describe(FieldTable<FocusGroup>& t) {
 void FocusGroup::onDisable() {
     if (cursor)
         cursor->setActive(false);
+}
+
+// The input keeps the running groups in a list, so finding the page that takes the keys
+// each frame does not search the scene.
+void FocusGroup::onRunningChanged(bool running) {
+    if (!running) {
+        if (input_)
+            input_->untrack(*this);
+    } else if (&scene() == &engine().scene()) {
+        if (Input* in = Input::of(engine()))
+            in->track(*this);
+    }
 }
 
 } // namespace engine

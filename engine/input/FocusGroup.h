@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Input;
+
 class FocusGroup : public Component {
 public:
     int order = 0;                          // the highest active group takes the keys
@@ -25,6 +27,11 @@ public:
 
     static void describe(FieldTable<FocusGroup>& t);
     void onDisable() override;
+    void onRunningChanged(bool running) override;
+
+private:
+    friend class Input;
+    Input* input_ = nullptr; // the input whose list holds it
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/FocusGroup.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -48,9 +49,28 @@ SceneObject* FocusNavigator::focused() const {
 }
 
 FocusGroup* FocusNavigator::findGroup(Engine& engine) {
+    const Input* input = Input::of(engine);
+    if (!input)
+        return nullptr;
+    FocusGroup* best = nullptr;
+    bool tie = false;
+    for (FocusGroup* g : input->focusGroups()) {
+        if (!g->enabled())
+            continue;
+        if (!best || g->order > best->order) {
+            best = g;
+            tie = false;
+        } else if (g->order == best->order) {
+            tie = true;
+        }
+    }
+    if (!tie)
+        return best;
+    // Two pages of the same rank open at once: the later one in the scene takes the keys, as
+    // it always has. The list is in running order, so ask the scene (rare).
     groups_.clear();
     engine.scene().findObjectsOfType(groups_);
-    FocusGroup* best = nullptr;
+    best = nullptr;
     for (FocusGroup* g : groups_)
         if (g->enabled() && (!best || g->order >= best->order))
             best = g;

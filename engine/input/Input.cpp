@@ -77,11 +77,18 @@ Input::Input(Engine& engine) : engine_(engine) {
     for (Joystick* j : running)
         if (j->running())
             track(*j);
+    std::vector<FocusGroup*> groups;
+    engine_.scene().findObjectsOfType(groups);
+    for (FocusGroup* g : groups)
+        if (g->running())
+            track(*g);
 }
 
 Input::~Input() {
     for (Joystick* j : sticks_)
         j->input_ = nullptr;
+    for (FocusGroup* g : groups_)
+        g->input_ = nullptr;
     engine_.removeSubsystem(*this);
 }
 
@@ -99,6 +106,22 @@ void Input::untrack(Joystick& j) {
         return;
     std::erase(sticks_, &j);
     j.input_ = nullptr;
+}
+
+void Input::track(FocusGroup& g) {
+    if (g.input_ == this)
+        return;
+    if (g.input_)
+        g.input_->untrack(g);
+    g.input_ = this;
+    groups_.push_back(&g);
+}
+
+void Input::untrack(FocusGroup& g) {
+    if (g.input_ != this)
+        return;
+    std::erase(groups_, &g);
+    g.input_ = nullptr;
 }
 
 void Input::addSource(InputSource& s) {
@@ -154,9 +177,7 @@ void Input::navigate(NavAction action) {
 }
 
 bool Input::navigating() const {
-    std::vector<FocusGroup*> groups;
-    engine_.scene().findObjectsOfType(groups);
-    for (FocusGroup* g : groups)
+    for (const FocusGroup* g : groups_)
         if (g->enabled())
             return true;
     return false;

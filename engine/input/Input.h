@@ -124,11 +124,16 @@ public:
     static Input* of(Engine& engine) { return engine.subsystem<Input>(); }
     // Running sticks of the scene, which the frame's input reaches.
     std::size_t stickCount() const { return sticks_.size(); }
+    // Running focus groups of the scene, in the order they started running.
+    const std::vector<FocusGroup*>& focusGroups() const { return groups_; }
 
 private:
     friend class Joystick;
+    friend class FocusGroup;
     void track(Joystick& j);
     void untrack(Joystick& j);
+    void track(FocusGroup& g);
+    void untrack(FocusGroup& g);
 
     struct Finger {
         int id;
@@ -151,6 +156,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<FingerEvent> pressFingers_; // releases of last frame's presses
     std::vector<Joystick*> sticks_;         // they join and leave as they run and stop
+    std::vector<FocusGroup*> groups_;       // the same for the focus groups
     Vec2 stick_;
     InputDevice device_ = InputDevice::None;
     int nextPressId_ = 0;

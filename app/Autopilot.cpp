@@ -309,10 +309,25 @@ const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, floa
     return best;
 }
 
+const Autopilot::Floor* Autopilot::floorUnder(const View& v) const {
+    // The highest top at most a body's height below the torso.
+    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+}
+
+bool Autopilot::beyondEdge(const View& v, float x) const {
+    const Floor* under = floorUnder(v);
+    return under && (x < under->left || x > under->right);
+}
+
+bool Autopilot::floorGoesOn(const View& v, float dir) const {
+    const Floor* under = floorUnder(v);
+    return !under ||
+           floorAt(v.me.x + dir * policy_.edgeLook, under->top, policy_.stepDown, policy_.stepUp);
+}
+
 bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const Policy& p = policy_;
-    // The floor under the feet: the highest top at most a body's height below the torso.
-    const Floor* under = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    const Floor* under = floorUnder(v);
     if (!under || v.down || groundWaited_ > p.groundPatience) {
         groundWaited_ = under && !v.down ? groundWaited_ - 1 : 0; // walk on for a while
         return false;
@@ -560,6 +575,13 @@ void Autopilot::act(const View& v, engine::Input& input) {
         walkToGoal(v, input);
         return;
     }
+    // An enemy beyond the end of our floor (over a pit, out on a platform, across a gap) is
+    // not chased over the edge: aiming a firearm or closing in moves the fighter along the
+    // stick, so at the edge the ground is minded first (waiting for the platform, riding it).
+    if (beyondEdge(v, v.enemyAt.x) && mindGround(v, toward(v.enemyAt).x, input)) {
+        aimHeld_ = 0;
+        return;
+    }
     const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
@@ -602,7 +624,9 @@ void Autopilot::act(const View& v, engine::Input& input) {
     if (v.life < p.retreatLife && retreated_ < p.retreatPatience) {
         // Backing off from an enemy that comes on is fine; only the standoff runs out.
         retreated_ += dist < p.keepAway ? 0 : 1;
-        stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
+        // Backing off stops at the edge of the floor: a pit behind is worse than the enemy.
+        const float away = -toward(v.enemyAt).x;
+        stick_ = dist < p.keepAway && floorGoesOn(v, away) ? Vec2{away, 0} : Vec2{};
         return;
     }
     if (dist > p.kickReach + 1) {

@@ -119,6 +119,12 @@ private:
     void relist();
     struct Floor;
     const Floor* floorAt(float x, float top, float below, float above) const;
+    // The floor under the feet, if any.
+    const Floor* floorUnder(const View& v) const;
+    // True when `x` lies past either end of the floor under the feet.
+    bool beyondEdge(const View& v, float x) const;
+    // True when a step toward `dir` lands on floor (or there is no floor under the feet).
+    bool floorGoesOn(const View& v, float dir) const;
 
     engine::Engine& engine_;
     engine::Random random_;

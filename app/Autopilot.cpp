@@ -381,6 +381,12 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     if (riding) {
         if (beyond && beyondGap < p.boardGap)
             return false; // alongside the far side: step off
+        // A lift that sinks into a floor running on under it: that floor is alongside too.
+        const float past = edge + dir * 0.3f;
+        for (const Floor& f : floors_)
+            if (&f != under && !f.moving && past >= f.left && past <= f.right &&
+                f.top >= feet - p.stepDown && f.top <= feet + p.stepUp)
+                return false;
         // Ride it out near the middle, where a turn does not throw the fighter off.
         const float mid = 0.5f * (under->left + under->right) - v.me.x;
         stick_ = std::abs(mid) > 0.6f ? Vec2{mid > 0 ? 0.6f : -0.6f, 0} : Vec2{};

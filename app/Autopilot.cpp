@@ -300,18 +300,21 @@ void Autopilot::seeScene() {
     });
 }
 
-const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above) const {
+const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above,
+                                           float margin) const {
     const Floor* best = nullptr;
     for (const Floor& f : floors_)
-        if (x >= f.left - 0.05f && x <= f.right + 0.05f && f.top >= top - below &&
+        if (x >= f.left - margin && x <= f.right + margin && f.top >= top - below &&
             f.top <= top + above && (!best || f.top > best->top))
             best = &f;
     return best;
 }
 
 const Autopilot::Floor* Autopilot::floorUnder(const View& v) const {
-    // The highest top at most a body's height below the torso.
-    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    // The highest top at most a body's height below the torso. The torso may lean a little
+    // past the edge with the feet still on it (backing off at a pit's edge): that is still
+    // the floor under the feet, not the void.
+    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
 }
 
 bool Autopilot::beyondEdge(const View& v, float x) const {

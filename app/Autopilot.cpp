@@ -331,6 +331,22 @@ bool Autopilot::floorGoesOn(const View& v, float dir) const {
 bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const Policy& p = policy_;
     const Floor* under = floorUnder(v);
+    if (!under && !v.down) {
+        // Hanging under a ledge (the far side of a pit) with nothing under the feet: the kick
+        // aimed up and forward throws the body over it; pushing on only holds the hand to
+        // the wall.
+        for (const Floor& f : floors_) {
+            const float nearSide = dir > 0 ? f.left : f.right;
+            const float ahead = (nearSide - v.me.x) * dir;
+            if (f.top > v.me.y && f.top < v.me.y + p.climbUp && ahead > -0.2f &&
+                ahead < p.climbFrom && v.kickLit && v.mana > 1) {
+                stick_ = Vec2{0.35f * dir, 0.94f};
+                press(input, names::Kick);
+                still_ = 0;
+                return true;
+            }
+        }
+    }
     if (!under || v.down || groundWaited_ > p.groundPatience) {
         groundWaited_ = under && !v.down ? groundWaited_ - 1 : 0; // walk on for a while
         return false;

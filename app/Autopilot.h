@@ -74,7 +74,7 @@ public:
         float torsoHeight = 1.3f;  // the torso stands this high above the feet
         int fetchPatience = 420;   // frames spent fetching one weapon before giving it up
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
-        float edgeLean = 0.4f;     // the torso this far past an edge still stands on it
+        float edgeLean = 0.8f;     // the torso this far past an edge still stands on it
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
         float stepDown = 1.5f;     // ... and this much lower
         float climbUp = 2.2f;      // a step up to this high, this close ahead, is kicked over

@@ -300,19 +300,53 @@ void Autopilot::seeScene() {
     });
 }
 
-const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above) const {
+const Autopilot::Floor* Autopilot::floorAt(float x, float top, float below, float above,
+                                           float margin) const {
     const Floor* best = nullptr;
     for (const Floor& f : floors_)
-        if (x >= f.left - 0.05f && x <= f.right + 0.05f && f.top >= top - below &&
+        if (x >= f.left - margin && x <= f.right + margin && f.top >= top - below &&
             f.top <= top + above && (!best || f.top > best->top))
             best = &f;
     return best;
 }
 
+const Autopilot::Floor* Autopilot::floorUnder(const View& v) const {
+    // The highest top at most a body's height below the torso. The torso may lean a little
+    // past the edge with the feet still on it (backing off at a pit's edge): that is still
+    // the floor under the feet, not the void.
+    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
+}
+
+bool Autopilot::beyondEdge(const View& v, float x) const {
+    const Floor* under = floorUnder(v);
+    return under && (x < under->left || x > under->right);
+}
+
+bool Autopilot::floorGoesOn(const View& v, float dir) const {
+    const Floor* under = floorUnder(v);
+    return !under ||
+           floorAt(v.me.x + dir * policy_.edgeLook, under->top, policy_.stepDown, policy_.stepUp);
+}
+
 bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     const Policy& p = policy_;
-    // The floor under the feet: the highest top at most a body's height below the torso.
-    const Floor* under = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    const Floor* under = floorUnder(v);
+    if (!under && !v.down) {
+        // Hanging under a ledge (the far side of a pit) with nothing under the feet: the kick
+        // aimed up and forward throws the body over it; pushing on only holds the hand to
+        // the wall.
+        for (const Floor& f : floors_) {
+            const float nearSide = dir > 0 ? f.left : f.right;
+            const float ahead = (nearSide - v.me.x) * dir;
+            if (f.top > v.me.y && f.top < v.me.y + p.climbUp && ahead > -0.2f &&
+                ahead < p.climbFrom && v.kickLit && v.mana > 1) {
+                stick_ = Vec2{0.35f * dir, 0.94f};
+                press(input, names::Kick);
+                still_ = 0;
+                return true;
+            }
+        }
+    }
     if (!under || v.down || groundWaited_ > p.groundPatience) {
         groundWaited_ = under && !v.down ? groundWaited_ - 1 : 0; // walk on for a while
         return false;
@@ -366,6 +400,12 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
     if (riding) {
         if (beyond && beyondGap < p.boardGap)
             return false; // alongside the far side: step off
+        // A lift that sinks into a floor running on under it: that floor is alongside too.
+        const float past = edge + dir * 0.3f;
+        for (const Floor& f : floors_)
+            if (&f != under && !f.moving && past >= f.left && past <= f.right &&
+                f.top >= feet - p.stepDown && f.top <= feet + p.stepUp)
+                return false;
         // Ride it out near the middle, where a turn does not throw the fighter off.
         const float mid = 0.5f * (under->left + under->right) - v.me.x;
         stick_ = std::abs(mid) > 0.6f ? Vec2{mid > 0 ? 0.6f : -0.6f, 0} : Vec2{};
@@ -560,6 +600,13 @@ void Autopilot::act(const View& v, engine::Input& input) {
         walkToGoal(v, input);
         return;
     }
+    // An enemy beyond the end of our floor (over a pit, out on a platform, across a gap) is
+    // not chased over the edge: aiming a firearm or closing in moves the fighter along the
+    // stick, so at the edge the ground is minded first (waiting for the platform, riding it).
+    if (beyondEdge(v, v.enemyAt.x) && mindGround(v, toward(v.enemyAt).x, input)) {
+        aimHeld_ = 0;
+        return;
+    }
     const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
@@ -602,7 +649,9 @@ void Autopilot::act(const View& v, engine::Input& input) {
     if (v.life < p.retreatLife && retreated_ < p.retreatPatience) {
         // Backing off from an enemy that comes on is fine; only the standoff runs out.
         retreated_ += dist < p.keepAway ? 0 : 1;
-        stick_ = dist < p.keepAway ? Vec2{-toward(v.enemyAt).x, 0} : Vec2{};
+        // Backing off stops at the edge of the floor: a pit behind is worse than the enemy.
+        const float away = -toward(v.enemyAt).x;
+        stick_ = dist < p.keepAway && floorGoesOn(v, away) ? Vec2{away, 0} : Vec2{};
         return;
     }
     if (dist > p.kickReach + 1) {

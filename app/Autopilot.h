@@ -74,6 +74,7 @@ public:
         float torsoHeight = 1.3f;  // the torso stands this high above the feet
         int fetchPatience = 420;   // frames spent fetching one weapon before giving it up
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
+        float edgeLean = 0.8f;     // the torso this far past an edge still stands on it
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
         float stepDown = 1.5f;     // ... and this much lower
         float climbUp = 2.2f;      // a step up to this high, this close ahead, is kicked over
@@ -118,7 +119,13 @@ private:
     void seeScene();
     void relist();
     struct Floor;
-    const Floor* floorAt(float x, float top, float below, float above) const;
+    const Floor* floorAt(float x, float top, float below, float above, float margin = 0.05f) const;
+    // The floor under the feet, if any.
+    const Floor* floorUnder(const View& v) const;
+    // True when `x` lies past either end of the floor under the feet.
+    bool beyondEdge(const View& v, float x) const;
+    // True when a step toward `dir` lands on floor (or there is no floor under the feet).
+    bool floorGoesOn(const View& v, float dir) const;
 
     engine::Engine& engine_;
     engine::Random random_;

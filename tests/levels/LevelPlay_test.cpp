@@ -40,11 +40,10 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotOnThreeSeeds) {
 }
 
 // Level 8's pit has a death zone at its bottom and a platform shuttling across it: the autopilot
-// waits at the edge for the platform, rides it and steps off on the far side. Every seed gets
-// across; a fighter knocked back into the pit by the enemies waiting on the quay is play, not a
-// failed crossing, so one seed of the three may lose a life there.
+// waits at the edge for the platform, rides it and steps off on the far side, and while fighting
+// near the pit (an enemy out on the platform or falling in) it does not follow the enemy over the
+// edge. Every seed gets across without losing a life.
 TEST(Pit, LevelEightIsCrossedOnThePlatform) {
-    int seedsWithAFall = 0;
     for (unsigned seed : {1u, 2u, 3u}) {
         levels::Setup setup;
         setup.level = 8;
@@ -55,12 +54,11 @@ TEST(Pit, LevelEightIsCrossedOnThePlatform) {
         ASSERT_TRUE(r.error.empty()) << r.error;
         EXPECT_TRUE(r.past) << "seed " << seed << ": still short of the far side after " << r.time
                             << " s";
-        if (r.deaths > 0)
-            ++seedsWithAFall;
+        EXPECT_EQ(r.deaths, 0) << "seed " << seed << ": " << r.deaths
+                               << " deaths before the far side";
         std::printf("level 8 seed %u: past the pit after %.1f s, %d deaths\n", seed, r.time,
                     r.deaths);
     }
-    EXPECT_LE(seedsWithAFall, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, EveryLevel, testing::Range(1, kLevels + 1),

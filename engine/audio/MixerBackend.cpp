@@ -30,7 +30,7 @@ struct Voice {
 
 struct Device {
     SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec obtained{}; // what the device was opened with
     Voice voices[MixerBackend::kChannels];
     float master = 1;
     std::vector<std::int32_t> sum; // one callback's buffer, made when the device opens
@@ -134,18 +134,19 @@ std::unique_ptr<MixerBackend> MixerBackend::open(std::string& error) {
         want.callback = mix;
         // No changes allowed: SDL converts to whatever the hardware wants, and the mixer
         // always sees 16-bit stereo at 44.1 kHz.
-        device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &device.spec, 0);
+        device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &device.obtained, 0);
         if (device.id == 0) {
             error = std::string("no audio device: ") + SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        device.sum.assign(static_cast<std::size_t>(device.spec.samples) * device.spec.channels, 0);
+        device.sum.assign(
+            static_cast<std::size_t>(device.obtained.samples) * device.obtained.channels, 0);
     }
     std::unique_ptr<MixerBackend> b(new MixerBackend);
-    b->frequency_ = device.spec.freq;
-    b->format_ = device.spec.format;
-    b->channels_ = device.spec.channels;
+    b->frequency_ = device.obtained.freq;
+    b->format_ = device.obtained.format;
+    b->channels_ = device.obtained.channels;
     {
         Locked lock;
         device.master = 1;

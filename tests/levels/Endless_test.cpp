@@ -102,10 +102,10 @@ EndlessRun play(unsigned seed, int corridors, float timeLimit) {
     std::unique_ptr<engine::ImageBackend> image;
     std::unique_ptr<engine::RenderSystem> render;
     if (shotEnv) {
-        const std::string spec = shotEnv;
-        const auto atSign = spec.rfind('@');
-        shotFile = spec.substr(0, atSign);
-        shotAt = atSign == std::string::npos ? 20 : std::stof(spec.substr(atSign + 1));
+        const std::string shot = shotEnv;
+        const auto atSign = shot.rfind('@');
+        shotFile = shot.substr(0, atSign);
+        shotAt = atSign == std::string::npos ? 20 : std::stof(shot.substr(atSign + 1));
     }
     auto finish = [&] {
         engine.shutdown();

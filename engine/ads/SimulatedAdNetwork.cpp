@@ -45,6 +45,30 @@ public:
     SimulatedAdNetwork* net = nullptr;
     State state = State::Idle;
     std::uint32_t generation = 0; // bumped by every load, so an older answer is dropped
+
+protected:
+    // The events both formats have; false for the one that is a format's own.
+    template <class Format>
+    static bool raiseShared(Format& ad, Kind kind, const std::string& reason) {
+        switch (kind) {
+        case Kind::Loaded:
+            ad.OnAdLoaded.raise();
+            return true;
+        case Kind::FailedToLoad:
+            ad.OnAdFailedToLoad.raise(reason);
+            return true;
+        case Kind::Opening:
+            ad.OnAdOpening.raise();
+            return true;
+        case Kind::Closed:
+            ad.OnAdClosed.raise();
+            return true;
+        case Kind::Leaving:
+        case Kind::Rewarded:
+            break;
+        }
+        return false;
+    }
 };
 
 class SimulatedAdNetwork::Interstitial : public InterstitialAd, public SimulatedAdNetwork::Ad {
@@ -70,25 +94,8 @@ public:
     }
     bool destroyed() const override { return state == State::Destroyed; }
     void raise(Kind kind, const std::string& reason) override {
-        switch (kind) {
-        case Kind::Loaded:
-            OnAdLoaded.raise();
-            break;
-        case Kind::FailedToLoad:
-            OnAdFailedToLoad.raise(reason);
-            break;
-        case Kind::Opening:
-            OnAdOpening.raise();
-            break;
-        case Kind::Closed:
-            OnAdClosed.raise();
-            break;
-        case Kind::Leaving:
+        if (!raiseShared(*this, kind, reason) && kind == Kind::Leaving)
             OnAdLeavingApplication.raise();
-            break;
-        case Kind::Rewarded:
-            break;
-        }
     }
 
 private:
@@ -107,25 +114,8 @@ public:
             net->show(*this, Format::Rewarded);
     }
     void raise(Kind kind, const std::string& reason) override {
-        switch (kind) {
-        case Kind::Loaded:
-            OnAdLoaded.raise();
-            break;
-        case Kind::FailedToLoad:
-            OnAdFailedToLoad.raise(reason);
-            break;
-        case Kind::Opening:
-            OnAdOpening.raise();
-            break;
-        case Kind::Closed:
-            OnAdClosed.raise();
-            break;
-        case Kind::Rewarded:
+        if (!raiseShared(*this, kind, reason) && kind == Kind::Rewarded)
             OnAdRewarded.raise(Reward{"revive", 1});
-            break;
-        case Kind::Leaving:
-            break;
-        }
     }
 };
 

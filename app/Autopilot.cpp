@@ -84,7 +84,8 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed)
     : Autopilot(engine, seed, Policy{}) {}
 
 Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
-    : engine_(engine), random_(seed ^ 0x5eedf00dull), policy_(policy) {
+    : engine_(engine), random_(seed ^ 0x5eedf00dull), reactions_(seed ^ 0xa770bull),
+      policy_(policy) {
     lift_ = random_.range(0.0f, policy_.maxLift);
     // Room for every fighter and hazard of a crowded level, so looking never allocates.
     seen_.reserve(64);
@@ -553,7 +554,7 @@ void Autopilot::watchArrows(View& v) {
                 continue; // more arrows at once than anyone follows
             Telegraph fresh;
             fresh.arrow = *s.arrow;
-            fresh.react = random_.range(p.reactMin, p.reactMax);
+            fresh.react = reactions_.range(p.reactMin, p.reactMax);
             arrows_.push_back(fresh);
             t = &arrows_.back();
         }

@@ -149,6 +149,9 @@ private:
 
     engine::Engine& engine_;
     engine::Random random_;
+    // Reaction times come from a stream of their own (of the same seed), so that answering an
+    // arrow leaves the other rolls as they were.
+    engine::Random reactions_;
     Policy policy_;
     engine::Vec2 stick_;
     engine::Vec2 aim_;     // the kick's direction being wound up

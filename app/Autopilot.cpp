@@ -46,6 +46,7 @@ struct Autopilot::View {
     // whether its arrow still shows (else the dash that follows it runs).
     bool threat = false;
     bool threatShows = false;
+    bool threatBig = false;
     Vec2 threatFrom;
 };
 
@@ -128,16 +129,17 @@ bool Autopilot::look(View& v) const {
         if (!other || other == pd || other->Ally == pd->Ally || lifeOf(*other) < 0)
             continue;
         const Vec2 at = o->transform().position().xy();
+        // A giant shows as a stickman drawn larger than the others.
+        const bool big = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
         SceneObject* arrow = o->child(kArrow);
         if (arrow && drawn(*arrow) && shown_.size() < shown_.capacity())
-            shown_.push_back(Shown{arrow, at, arrow->transform().up()});
+            shown_.push_back(Shown{arrow, at, arrow->transform().up(), big});
         const float d2 = (at - v.me).sqrMagnitude();
         if (d2 < best) {
             best = d2;
             v.enemy = true;
             v.enemyAt = at;
-            // A giant shows as a stickman drawn larger than the others.
-            v.enemyBig = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
+            v.enemyBig = big;
         }
     }
     best = 1e30f;
@@ -345,10 +347,10 @@ bool Autopilot::beyondEdge(const View& v, float x) const {
     return under && (x < under->left || x > under->right);
 }
 
-bool Autopilot::floorGoesOn(const View& v, float dir) const {
+bool Autopilot::floorGoesOn(const View& v, float dir, float ahead) const {
     const Floor* under = floorUnder(v);
-    return !under ||
-           floorAt(v.me.x + dir * policy_.edgeLook, under->top, policy_.stepDown, policy_.stepUp);
+    const float look = ahead < 0 ? policy_.edgeLook : ahead;
+    return !under || floorAt(v.me.x + dir * look, under->top, policy_.stepDown, policy_.stepUp);
 }
 
 bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
@@ -560,6 +562,7 @@ void Autopilot::watchArrows(View& v) {
         }
         t->from = s.from;
         t->way = s.way;
+        t->big = s.big;
         t->seen = true;
         t->shown += frame;
     }
@@ -596,6 +599,7 @@ void Autopilot::watchArrows(View& v) {
         v.threat = true;
         v.threatShows = nearest->seen;
         v.threatFrom = nearest->from;
+        v.threatBig = nearest->big;
     }
 }
 
@@ -631,22 +635,25 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const bool kickReady = v.kickLit && v.mana > 1;
     // A telegraphed kick coming: kick the kicker first if it is in reach (hurt, it drops its
-    // kick), else step back out of the dash's reach, and stay out while the dash runs.
+    // kick; a giant kicks all the same), else step back out of the dash's reach, and stay out
+    // while the dash runs.
     if (v.threat && !v.down) {
         const Vec2 e = v.threatFrom - v.me;
         const float reach = e.magnitude();
-        if (v.threatShows && kickReady && reach < p.kickReach) {
+        if (v.threatShows && kickReady && reach < p.kickReach && !v.threatBig) {
             windUpKick(e);
             return;
         }
         aimHeld_ = 0;
         still_ = 0; // keeping off on purpose is not being stuck
         const float away = e.x > 0 ? -1.0f : 1.0f;
-        if (reach < p.dodgeAway && floorGoesOn(v, away)) {
+        // Stepping back toward a pit's edge is worse than the kick: the dash throws the body
+        // on past where it stood.
+        if (reach < p.dodgeAway && floorGoesOn(v, away, p.dodgeRoom)) {
             stick_ = Vec2{away, 0};
             return;
         }
-        // Nowhere to step back to (a pit's edge behind): the kick is the only answer left.
+        // Nowhere to step back to: the kick is the only answer left.
         if (reach < p.dodgeAway && v.threatShows && kickReady) {
             windUpKick(e);
             return;

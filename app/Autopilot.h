@@ -24,7 +24,8 @@
 // The telegraph: an enemy preparing a kick shows an arrow over its torso pointing where the kick
 // will go. The pilot sees it as a person does, a reaction time after it comes on screen (drawn per
 // arrow, 0.25 to 0.4 s): with the kick lit and the enemy in reach it kicks first (a hurt enemy
-// drops its kick, a giant only when stunned); otherwise it steps back out of the dash's reach,
+// drops its kick; a giant does not, so from a giant it always steps back); otherwise it steps
+// back out of the dash's reach,
 // and keeps stepping back while the dash that follows runs. An arrow whose line passes clear of
 // the torso is left alone. A long telegraph (1 s at the easiest difficulty) is answered in time;
 // the shortest (0.3 s) mostly comes before the pilot has reacted.
@@ -104,6 +105,7 @@ public:
         float dodgeLine = 1.6f;   // ... when its line passes this close to the torso
         float dodgeAway = 6.5f;   // stepping back ends this far from the kicker
         float dodgeHold = 0.35f;  // seconds the step back goes on after the arrow goes out
+        float dodgeRoom = 2.5f;   // floor at least this far behind to step back onto
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -144,8 +146,9 @@ private:
     const Floor* floorUnder(const View& v) const;
     // True when `x` lies past either end of the floor under the feet.
     bool beyondEdge(const View& v, float x) const;
-    // True when a step toward `dir` lands on floor (or there is no floor under the feet).
-    bool floorGoesOn(const View& v, float dir) const;
+    // True when a step toward `dir` (`ahead` of the torso, edgeLook unless given) lands on floor
+    // (or there is no floor under the feet).
+    bool floorGoesOn(const View& v, float dir, float ahead = -1) const;
 
     engine::Engine& engine_;
     engine::Random random_;
@@ -198,11 +201,13 @@ private:
     struct Shown {
         engine::SceneObject* arrow = nullptr;
         engine::Vec2 from, way; // the kicker's torso and the arrow's direction
+        bool big = false;       // a giant shows it
     };
     mutable std::vector<Shown> shown_;
     struct Telegraph {
         engine::Handle<engine::SceneObject> arrow;
         engine::Vec2 from, way;
+        bool big = false;
         float shown = 0;   // seconds on screen
         float react = 0;   // the reaction time drawn for it
         float gone = -1;   // seconds since it went out; -1 while it shows

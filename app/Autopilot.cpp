@@ -339,7 +339,13 @@ const Autopilot::Floor* Autopilot::floorUnder(const View& v) const {
     // The highest top at most a body's height below the torso. The torso may lean a little
     // past the edge with the feet still on it (backing off at a pit's edge): that is still
     // the floor under the feet, not the void.
-    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
+    const Floor* f = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
+    // Leaning past an edge counts only with the torso well above that floor: one whose top is
+    // at the torso's height is the wall of a trench the fighter has dropped into (it took the
+    // trench's far side for its floor and pushed against the wall for good).
+    if (f && (v.me.x < f->left || v.me.x > f->right) && f->top > v.me.y - 0.5f)
+        f = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    return f;
 }
 
 bool Autopilot::beyondEdge(const View& v, float x) const {
@@ -640,7 +646,7 @@ void Autopilot::act(const View& v, engine::Input& input) {
     if (v.threat && !v.down) {
         const Vec2 e = v.threatFrom - v.me;
         const float reach = e.magnitude();
-        if (v.threatShows && kickReady && reach < p.kickReach && !v.threatBig) {
+        if (v.threatShows && kickReady && reach < p.answerReach && !v.threatBig) {
             windUpKick(e);
             return;
         }

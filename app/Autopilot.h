@@ -106,6 +106,7 @@ public:
         float dodgeAway = 6.5f;   // stepping back ends this far from the kicker
         float dodgeHold = 0.35f;  // seconds the step back goes on after the arrow goes out
         float dodgeRoom = 2.5f;   // floor at least this far behind to step back onto
+        float answerReach = 3.2f; // a kicker this close is kicked first, with the kick lit
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);

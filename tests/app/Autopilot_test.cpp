@@ -6,7 +6,9 @@
 #include "app/Autopilot.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/Names.h"
 #include "game/ai/EnnemyDirection.h"
 #include "game/fighter/PlayerDirection.h"
 
@@ -30,10 +32,11 @@ protected:
     app::Autopilot::Policy policy;
     std::unique_ptr<app::Autopilot> pilot;
 
-    // A standing brawler `gap` to the right of the player's torso, its AI stopped; the bat is
-    // put out of the way so that no take or fetch comes in between.
+    // A standing brawler `gap` to the right of the player's torso, its AI stopped; the weapons
+    // are put out of the way so that no take or fetch comes in between.
     void SetUp() override {
         sb.object("Batte").transform().setPosition(Vec3{18, 0.2f, 0});
+        sb.object("Pistolet").transform().setPosition(Vec3{19, 0.2f, 0});
         sb.run(20); // the player stands
         pilot = std::make_unique<app::Autopilot>(sb.engine, 5, policy);
         sb.input->addSource(*pilot);
@@ -142,6 +145,27 @@ TEST_F(AutopilotArrow, InReachWithTheKickLitItKicksFirst) {
         EXPECT_GE(pilot->stick().x, -0.5f) << "frame " << f << ": no step back with the kick lit";
     }
     EXPECT_TRUE(kicked);
+}
+
+// Dropped into a trench, the fighter stands beside its far wall, whose top is at the torso's
+// height: that is a step to kick up and over, not a floor it leans past the edge of (taking it
+// for the floor under its feet, it pushed against the wall for good).
+TEST_F(AutopilotArrow, ATrenchWallAtTheTorsoIsKickedOver) {
+    bringEnemy(16); // far off beyond the wall: the pilot walks that way
+    arrow->setActive(false);
+    const Vec2 me = bout.transform().position().xy();
+    SceneObject& wall = sb.scene().createObject("Bord");
+    wall.setTag(tags::Sol);
+    wall.transform().setPosition(Vec3{me.x + 0.25f + 1.5f, me.y - 0.3f - 0.6f, 0});
+    wall.addComponent<BoxCollider>().setSize({3, 1.2f});
+    bool over = false;
+    for (int f = 0; f < 40 && !over; ++f) {
+        holdKick(true);
+        const long before = pilot->presses();
+        sb.run(1);
+        over = pilot->presses() > before && pilot->stick().y > 0.8f;
+    }
+    EXPECT_TRUE(over) << "the kick up and over the wall";
 }
 
 } // namespace

@@ -42,9 +42,26 @@ struct Autopilot::View {
     bool goal = false; // with no enemy: the next trigger, or the open exit
     Vec2 goalAt;
     bool leaving = false; // the exit has closed over the player
+    // A telegraphed kick coming at the fighter, reacted to: where the kicker stood, and
+    // whether its arrow still shows (else the dash that follows it runs).
+    bool threat = false;
+    bool threatShows = false;
+    bool threatBig = false;
+    Vec2 threatFrom;
 };
 
 namespace {
+
+// The rig's attack arrow, a child of the fighter's torso.
+constexpr const char* kArrow = "Fleche";
+
+// On screen: the object active and its sprite drawn.
+bool drawn(const SceneObject& o) {
+    if (!o.activeInHierarchy())
+        return false;
+    const auto* sprite = o.getComponent<engine::SpriteRenderer>();
+    return !sprite || sprite->enabled();
+}
 
 float lifeOf(const game::PlayerDirection& pd) {
     const game::UnitLife* life = pd.Perso ? pd.Perso->getComponent<game::UnitLife>() : nullptr;
@@ -68,7 +85,8 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed)
     : Autopilot(engine, seed, Policy{}) {}
 
 Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
-    : engine_(engine), random_(seed ^ 0x5eedf00dull), policy_(policy) {
+    : engine_(engine), random_(seed ^ 0x5eedf00dull), reactions_(seed ^ 0xa770bull),
+      policy_(policy) {
     lift_ = random_.range(0.0f, policy_.maxLift);
     // Room for every fighter and hazard of a crowded level, so looking never allocates.
     seen_.reserve(64);
@@ -78,6 +96,8 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     aids_.reserve(16);
     zones_.reserve(64);
     traps_.reserve(16);
+    shown_.reserve(16);
+    arrows_.reserve(16);
 }
 
 bool Autopilot::look(View& v) const {
@@ -102,19 +122,24 @@ bool Autopilot::look(View& v) const {
 
     float best = 1e30f;
     seen_.clear();
+    shown_.clear();
     scene.findAllWithTag(tags::Direction, seen_);
     for (SceneObject* o : seen_) {
         auto* other = o->getComponent<game::PlayerDirection>();
         if (!other || other == pd || other->Ally == pd->Ally || lifeOf(*other) < 0)
             continue;
         const Vec2 at = o->transform().position().xy();
+        // A giant shows as a stickman drawn larger than the others.
+        const bool big = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
+        SceneObject* arrow = o->child(kArrow);
+        if (arrow && drawn(*arrow) && shown_.size() < shown_.capacity())
+            shown_.push_back(Shown{arrow, at, arrow->transform().up(), big});
         const float d2 = (at - v.me).sqrMagnitude();
         if (d2 < best) {
             best = d2;
             v.enemy = true;
             v.enemyAt = at;
-            // A giant shows as a stickman drawn larger than the others.
-            v.enemyBig = std::abs(o->transform().lossyScale().x) > policy_.bigScale;
+            v.enemyBig = big;
         }
     }
     best = 1e30f;
@@ -314,7 +339,13 @@ const Autopilot::Floor* Autopilot::floorUnder(const View& v) const {
     // The highest top at most a body's height below the torso. The torso may lean a little
     // past the edge with the feet still on it (backing off at a pit's edge): that is still
     // the floor under the feet, not the void.
-    return floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
+    const Floor* f = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f, policy_.edgeLean);
+    // Leaning past an edge counts only with the torso well above that floor: one whose top is
+    // at the torso's height is the wall of a trench the fighter has dropped into (it took the
+    // trench's far side for its floor and pushed against the wall for good).
+    if (f && (v.me.x < f->left || v.me.x > f->right) && f->top > v.me.y - 0.5f)
+        f = floorAt(v.me.x, v.me.y + 0.3f, 3.0f, 0.0f);
+    return f;
 }
 
 bool Autopilot::beyondEdge(const View& v, float x) const {
@@ -322,10 +353,10 @@ bool Autopilot::beyondEdge(const View& v, float x) const {
     return under && (x < under->left || x > under->right);
 }
 
-bool Autopilot::floorGoesOn(const View& v, float dir) const {
+bool Autopilot::floorGoesOn(const View& v, float dir, float ahead) const {
     const Floor* under = floorUnder(v);
-    return !under ||
-           floorAt(v.me.x + dir * policy_.edgeLook, under->top, policy_.stepDown, policy_.stepUp);
+    const float look = ahead < 0 ? policy_.edgeLook : ahead;
+    return !under || floorAt(v.me.x + dir * look, under->top, policy_.stepDown, policy_.stepUp);
 }
 
 bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
@@ -508,10 +539,74 @@ void Autopilot::pump(engine::Input& input) {
     if (!look(v)) {
         stick_ = {};
         aimHeld_ = 0;
+        arrows_.clear();
     } else {
+        watchArrows(v);
         act(v, input);
     }
     input.setStick(stick_);
+}
+
+void Autopilot::watchArrows(View& v) {
+    const Policy& p = policy_;
+    const float frame = engine_.time().deltaTime;
+    for (Telegraph& t : arrows_)
+        t.seen = false;
+    for (const Shown& s : shown_) {
+        Telegraph* t = nullptr;
+        for (Telegraph& known : arrows_)
+            if (known.arrow.get() == s.arrow && known.gone < 0)
+                t = &known;
+        if (!t) {
+            if (arrows_.size() == arrows_.capacity())
+                continue; // more arrows at once than anyone follows
+            Telegraph fresh;
+            fresh.arrow = *s.arrow;
+            fresh.react = reactions_.range(p.reactMin, p.reactMax);
+            arrows_.push_back(fresh);
+            t = &arrows_.back();
+        }
+        t->from = s.from;
+        t->way = s.way;
+        t->big = s.big;
+        t->seen = true;
+        t->shown += frame;
+    }
+    for (Telegraph& t : arrows_)
+        if (!t.seen)
+            t.gone = t.gone < 0 ? 0 : t.gone + frame;
+    // An arrow gone before it was answered is forgotten; an answered one is minded for as long
+    // as its dash may run.
+    std::erase_if(arrows_, [&](const Telegraph& t) {
+        return !t.arrow.get() || (t.gone >= 0 && (!t.answered || t.gone > p.dodgeHold));
+    });
+    const Telegraph* nearest = nullptr;
+    float nearestD2 = 1e30f;
+    for (Telegraph& t : arrows_) {
+        if (t.seen && t.shown < t.react)
+            continue; // not reacted to yet
+        const Vec2 r = v.me - t.from;
+        const float d2 = r.sqrMagnitude();
+        const float along = r.x * t.way.x + r.y * t.way.y;
+        const float off = std::abs(r.x * t.way.y - r.y * t.way.x);
+        // Coming at the torso: near, pointing this way, its line passing close.
+        if (d2 > p.dodgeReach * p.dodgeReach || along < -0.5f || off > p.dodgeLine)
+            continue;
+        if (!t.answered) {
+            t.answered = true;
+            ++dodges_;
+        }
+        if (d2 < nearestD2) {
+            nearestD2 = d2;
+            nearest = &t;
+        }
+    }
+    if (nearest) {
+        v.threat = true;
+        v.threatShows = nearest->seen;
+        v.threatFrom = nearest->from;
+        v.threatBig = nearest->big;
+    }
 }
 
 void Autopilot::act(const View& v, engine::Input& input) {
@@ -543,6 +638,34 @@ void Autopilot::act(const View& v, engine::Input& input) {
         sinceTake_ > p.pressRest) {
         press(input, names::Hit);
         sinceTake_ = 0;
+    }
+    const bool kickReady = v.kickLit && v.mana > 1;
+    // A telegraphed kick coming: kick the kicker first if it is in reach (hurt, it drops its
+    // kick; a giant kicks all the same), else step back out of the dash's reach, and stay out
+    // while the dash runs.
+    if (v.threat && !v.down) {
+        const Vec2 e = v.threatFrom - v.me;
+        const float reach = e.magnitude();
+        if (v.threatShows && kickReady && reach < p.answerReach && !v.threatBig) {
+            windUpKick(e);
+            return;
+        }
+        aimHeld_ = 0;
+        still_ = 0; // keeping off on purpose is not being stuck
+        const float away = e.x > 0 ? -1.0f : 1.0f;
+        // Stepping back toward a pit's edge is worse than the kick: the dash throws the body
+        // on past where it stood.
+        if (reach < p.dodgeAway && floorGoesOn(v, away, p.dodgeRoom)) {
+            stick_ = Vec2{away, 0};
+            return;
+        }
+        // Nowhere to step back to: the kick is the only answer left.
+        if (reach < p.dodgeAway && v.threatShows && kickReady) {
+            windUpKick(e);
+            return;
+        }
+        stick_ = {};
+        return;
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = v.enemy ? d.magnitude() : 1e30f;
@@ -607,7 +730,6 @@ void Autopilot::act(const View& v, engine::Input& input) {
         aimHeld_ = 0;
         return;
     }
-    const bool kickReady = v.kickLit && v.mana > 1;
     // A fighter on the ground dashes at the enemy to get back into the fight.
     // Walking and getting nowhere (lying, caught on something): a dash gets it moving.
     const bool stuck = still_ > p.stuckFrames;

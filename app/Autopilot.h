@@ -3,7 +3,8 @@
 // "Shoot", and reads only what the screen shows: where the fighters and the free weapons
 // are, the life bars, the mana bar, the lit kick button, what the player holds.
 //
-// The policy, in order: throw a held melee weapon at an enemy a few steps away; retreat from the
+// The policy, in order: answer an enemy's telegraphed kick (below); throw a held melee weapon at
+// an enemy a few steps away; retreat from the
 // nearest enemy while low on life (kicking it if it comes into reach; a standoff of 15 s, the
 // enemy keeping away too, ends it); take a free weapon within
 // reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
@@ -19,6 +20,15 @@
 // and steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
 // own generator (seeded from the run's seed), so it never changes the game's rolls, and the same
 // seed plays the same run.
+//
+// The telegraph: an enemy preparing a kick shows an arrow over its torso pointing where the kick
+// will go. The pilot sees it as a person does, a reaction time after it comes on screen (drawn per
+// arrow, 0.25 to 0.4 s): with the kick lit and the enemy in reach it kicks first (a hurt enemy
+// drops its kick; a giant does not, so from a giant it always steps back); otherwise it steps
+// back out of the dash's reach,
+// and keeps stepping back while the dash that follows runs. An arrow whose line passes clear of
+// the torso is left alone. A long telegraph (1 s at the easiest difficulty) is answered in time;
+// the shortest (0.3 s) mostly comes before the pilot has reacted.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -89,6 +99,14 @@ public:
         float healBelow = 60;     // with less life, go for a first-aid box in sight ...
         float healReach = 16;     // ... this far along the floor
         float healClear = 4;      // ... unless an enemy is this close
+        float reactMin = 0.25f;   // seconds from an enemy's arrow showing to the answer, drawn
+        float reactMax = 0.4f;    // ... per arrow in this range
+        float dodgeReach = 7;     // an arrow shown by an enemy this close is answered ...
+        float dodgeLine = 1.6f;   // ... when its line passes this close to the torso
+        float dodgeAway = 6.5f;   // stepping back ends this far from the kicker
+        float dodgeHold = 0.35f;  // seconds the step back goes on after the arrow goes out
+        float dodgeRoom = 2.5f;   // floor at least this far behind to step back onto
+        float answerReach = 3.2f; // a kicker this close is kicked first, with the kick lit
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -99,6 +117,8 @@ public:
     // What it did last frame, for tests and the duel tool.
     engine::Vec2 stick() const { return stick_; }
     long presses() const { return presses_; }
+    // Telegraphed kicks it has answered (kicked first or stepped back from).
+    long dodges() const { return dodges_; }
 
 private:
     struct View;
@@ -106,6 +126,9 @@ private:
     void act(const View& v, engine::Input& input);
     void press(engine::Input& input, const char* button);
     void walkToGoal(const View& v, engine::Input& input);
+    // Follows the arrows on screen: how long each has shown, and which one, reacted to, is
+    // coming at the fighter.
+    void watchArrows(View& v);
     // Steering toward `dir` (-1 or 1) past the hazards in view: true when it took over the
     // stick (waiting, backing off, or hopping).
     bool mindHazards(const View& v, float dir, engine::Input& input);
@@ -124,11 +147,15 @@ private:
     const Floor* floorUnder(const View& v) const;
     // True when `x` lies past either end of the floor under the feet.
     bool beyondEdge(const View& v, float x) const;
-    // True when a step toward `dir` lands on floor (or there is no floor under the feet).
-    bool floorGoesOn(const View& v, float dir) const;
+    // True when a step toward `dir` (`ahead` of the torso, edgeLook unless given) lands on floor
+    // (or there is no floor under the feet).
+    bool floorGoesOn(const View& v, float dir, float ahead = -1) const;
 
     engine::Engine& engine_;
     engine::Random random_;
+    // Reaction times come from a stream of their own (of the same seed), so that answering an
+    // arrow leaves the other rolls as they were.
+    engine::Random reactions_;
     Policy policy_;
     engine::Vec2 stick_;
     engine::Vec2 aim_;     // the kick's direction being wound up
@@ -171,6 +198,25 @@ private:
         bool seen = false;
     };
     std::vector<Aid> aids_;
+    // Enemies' arrows as seen this frame, and followed from frame to frame.
+    struct Shown {
+        engine::SceneObject* arrow = nullptr;
+        engine::Vec2 from, way; // the kicker's torso and the arrow's direction
+        bool big = false;       // a giant shows it
+    };
+    mutable std::vector<Shown> shown_;
+    struct Telegraph {
+        engine::Handle<engine::SceneObject> arrow;
+        engine::Vec2 from, way;
+        bool big = false;
+        float shown = 0;   // seconds on screen
+        float react = 0;   // the reaction time drawn for it
+        float gone = -1;   // seconds since it went out; -1 while it shows
+        bool seen = false; // on screen this frame
+        bool answered = false;
+    };
+    std::vector<Telegraph> arrows_;
+    long dodges_ = 0;
     std::vector<game::ColideResetJump*> zones_;
     std::vector<game::disemblr*> traps_;
     std::size_t listedCount_ = 0;                   // the scene's object count when last listed

@@ -97,6 +97,8 @@ Result play(const Setup& setup) {
     };
 
     app::Options options;
+    if (!setup.contentDir.empty())
+        options.contentDir = setup.contentDir;
     auto content = app::loadContent(engine, options);
     if (!content) {
         result.error = "the content has problems";

@@ -21,6 +21,7 @@ struct Setup {
     float screenshotAt = 20;
     float traceEvery = 0;          // > 0: the player's place and life every this many seconds
     std::optional<float> stopPast; // the run ends once the player's torso is past this x
+    std::string contentDir;        // empty: the source tree's content folder
 };
 
 struct Result {

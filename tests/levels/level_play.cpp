@@ -1,6 +1,8 @@
-// level_play LEVEL [SEED...] [--difficulty D] [--trace SECONDS] [--screenshot FILE AT]:
+// level_play LEVEL [SEED...] [--difficulty D] [--trace SECONDS] [--screenshot FILE AT]
+//            [--content DIR]:
 // plays one level with the autopilot headless and prints, per seed, whether it was
-// finished, the game time and the deaths; with --trace, the player's place every so often.
+// finished, the game time and the deaths; with --trace, the player's place every so often;
+// with --content, from a copy of the content folder (a roster being tried).
 #include "tests/levels/LevelPlay.h"
 
 #include <cstdio>
@@ -11,7 +13,7 @@
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: level_play LEVEL [SEED...] [--difficulty D] [--trace S] "
-                             "[--screenshot FILE AT]\n");
+                             "[--screenshot FILE AT] [--content DIR]\n");
         return 2;
     }
     levels::Setup setup;
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
         else if (a == "--screenshot" && i + 2 < argc) {
             setup.screenshot = argv[++i];
             setup.screenshotAt = static_cast<float>(std::atof(argv[++i]));
-        } else
+        } else if (a == "--content" && i + 1 < argc)
+            setup.contentDir = argv[++i];
+        else
             seeds.push_back(static_cast<unsigned>(std::strtoul(a.c_str(), nullptr, 10)));
     }
     if (seeds.empty())

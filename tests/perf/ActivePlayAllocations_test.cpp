@@ -15,9 +15,10 @@ constexpr int kWarmUpFrames = 1800;
 } // namespace
 
 TEST(ActivePlay, AMinuteOfFightingAllocatesNothing) {
-    // Seed 2's minute holds every kind of action (the counts below); seeds 3, 7, 9, 10 and 11
-    // do too; 1, 4, 5, 6, 8 and 12 miss one kind of action at today's tuning.
-    perf::ActivePlay play(2);
+    // Seed 3's minute holds every kind of action (the counts below); seeds 4, 6, 9, 11 and 12
+    // do too; 1, 2, 5, 7, 8 and 10 miss one kind of action at today's tuning (seed 3 held them
+    // all with the roster before this one as well).
+    perf::ActivePlay play(3);
     ASSERT_TRUE(play.ready());
     for (int i = 0; i < kWarmUpFrames; ++i)
         play.frame();

@@ -154,6 +154,7 @@ Result run(const Setup& setup) {
 
     float lastPlayer = playerLife->MaxHp, lastEnemy = enemyLife->MaxHp;
     float quietSince = 0;
+    bool wasPrep = false;
     const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
     const long shotFrame = static_cast<long>(std::lround(setup.screenshotAt / kFrame));
     bool shot = false;
@@ -174,6 +175,12 @@ Result run(const Setup& setup) {
                         p - lastPlayer, e, e - lastEnemy);
         if (setup.trace)
             trace(now);
+        if (game::EnnemyDirection* a = ai.get()) {
+            if (a->AttackPrep && !wasPrep)
+                ++result.prepared;
+            wasPrep = a->AttackPrep;
+        }
+        result.dodges = pilot.dodges();
         result.longestQuiet = std::max(result.longestQuiet, now - quietSince);
         lastPlayer = p;
         lastEnemy = e;

@@ -36,6 +36,8 @@ struct Result {
     float time = 0;         // game seconds to the result (the limit when neither)
     float longestQuiet = 0; // longest stretch, in seconds, in which neither fighter was hurt
     float playerLife = 0, enemyLife = 0;
+    long dodges = 0;   // telegraphed kicks the autopilot answered
+    long prepared = 0; // kicks the enemy prepared (its arrow shown)
     std::string error; // set when the duel could not be run
 };
 

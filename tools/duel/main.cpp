@@ -162,9 +162,11 @@ int main(int argc, char** argv) {
                     times.push_back(r.time);
                 quiet = std::max(quiet, r.longestQuiet);
                 if (verbose)
-                    std::printf("  seed %llu: %s after %.1f s (life %.0f / %.0f, quiet %.1f s)\n",
+                    std::printf("  seed %llu: %s after %.1f s (life %.0f / %.0f, quiet %.1f s, "
+                                "%ld kicks prepared, %ld answered)\n",
                                 static_cast<unsigned long long>(seed), duel::outcomeName(r.outcome),
-                                r.time, r.playerLife, r.enemyLife, r.longestQuiet);
+                                r.time, r.playerLife, r.enemyLife, r.longestQuiet, r.prepared,
+                                r.dodges);
             }
             std::sort(times.begin(), times.end());
             float median = 0;

@@ -1,5 +1,6 @@
 #include "engine/content/ContentLoader.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/content/JsonReader.h"
 
 #include <nlohmann/json.hpp>
@@ -281,16 +282,30 @@ private:
 
 void FileParser::run() {
     const std::string& path = doc_.path;
-    std::string why;
-    auto text = loader_.source_.read(path, why);
-    if (!text) {
-        error("", -1, "", "cannot read the file: " + why);
-        return;
+    std::optional<json> own;
+    const json* value = nullptr;
+    if (const PrefetchedFile* file = loader_.prefetch_ ? loader_.prefetch_->get(path) : nullptr) {
+        if (!file->readable) {
+            error("", -1, "", "cannot read the file: " + file->why);
+            return;
+        }
+        loader_.errors_.append(file->errors);
+        if (!file->value)
+            return;
+        value = &*file->value;
+    } else {
+        std::string why;
+        auto text = loader_.source_.read(path, why);
+        if (!text) {
+            error("", -1, "", "cannot read the file: " + why);
+            return;
+        }
+        own = parseContentJson(*text, path, loader_.errors_);
+        if (!own)
+            return;
+        value = &*own;
     }
-    auto parsed = parseContentJson(*text, path, loader_.errors_);
-    if (!parsed)
-        return;
-    const json& top = *parsed;
+    const json& top = *value;
     if (!top.is_object()) {
         error("", -1, "", "expected an object at the top of the file, got " + describe(top));
         return;

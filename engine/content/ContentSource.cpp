@@ -150,6 +150,7 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
 }
 
 const fs::path* FolderSource::canonicalRoot(std::error_code& ec) const {
+    std::lock_guard<std::mutex> lock(rootMutex_);
     if (canonicalRoot_.empty()) {
         fs::path found = fs::canonical(root_, ec);
         if (ec)

@@ -6,44 +6,40 @@
 #include <algorithm>
 #include <exception>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace engine {
 
-unsigned ContentPrefetch::usableProcessors() {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        if (int n = CPU_COUNT(&set); n > 0)
-            return static_cast<unsigned>(n);
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-ContentPrefetch::ContentPrefetch(const ContentSource& source, std::vector<std::string> paths,
+ContentPrefetch::ContentPrefetch(const ContentSource& source, const std::vector<std::string>& paths,
                                  unsigned threads)
     : source_(source) {
-    for (std::string& path : paths) {
+    for (const std::string& path : paths) {
         if (!path.ends_with(".json"))
             continue;
         auto slot = std::make_unique<Slot>();
-        slot->path = std::move(path);
+        slot->path = path;
         slots_.push_back(std::move(slot));
     }
     for (std::size_t i = 0; i < slots_.size(); ++i)
         index_.emplace(slots_[i]->path, i);
+    if (slots_.empty())
+        return;
     if (threads == 0)
-        threads = std::min(usableProcessors(), 8u);
-    // The checking thread parses too: workers beyond it only pay off with files to share.
-    unsigned workers = std::min<std::size_t>(threads > 1 ? threads - 1 : 0, slots_.size() / 4);
-    try {
-        for (unsigned i = 0; i < workers; ++i)
-            workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the checking thread parses what is left itself.
+        threads = kWorkers;
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(slots_.size())));
+    starts_.reserve(threads);
+    workers_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        starts_.push_back({this, static_cast<int>(i)});
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, &ContentPrefetch::run, &starts_.back()) != 0)
+            break; // fewer threads to be had: the others share the files
+        workers_.push_back(thread);
+    }
+    if (workers_.empty() && !slots_.empty()) {
+        // Not even one thread: parse here, as a single-threaded load would.
+        for (auto& slot : slots_) {
+            slot->state.store(kParsing, std::memory_order_relaxed);
+            parse(*slot, -1);
+        }
     }
 }
 
@@ -56,8 +52,9 @@ bool ContentPrefetch::claim(Slot& slot) {
     return slot.state.compare_exchange_strong(expected, kParsing, std::memory_order_acq_rel);
 }
 
-void ContentPrefetch::parse(Slot& slot) {
+void ContentPrefetch::parse(Slot& slot, int worker) {
     PrefetchedFile& f = slot.file;
+    slot.worker = worker;
     try {
         std::optional<std::string> text = source_.read(slot.path, f.why);
         if (text) {
@@ -67,7 +64,7 @@ void ContentPrefetch::parse(Slot& slot) {
                 f.text = std::move(*text);
         }
     } catch (const std::exception& e) {
-        // Out of memory on a huge file: the file is refused, not the whole run.
+        // Out of memory on a huge file: that file is refused, not the whole run.
         f = PrefetchedFile();
         f.why = std::string("the file cannot be read (") + e.what() + ")";
     }
@@ -75,17 +72,43 @@ void ContentPrefetch::parse(Slot& slot) {
         std::lock_guard<std::mutex> lock(mutex_);
         slot.state.store(kDone, std::memory_order_release);
     }
-    done_.notify_all();
+    changed_.notify_all();
 }
 
-void ContentPrefetch::work() {
+void* ContentPrefetch::run(void* start) {
+    auto* s = static_cast<Start*>(start);
+    s->self->work(s->worker);
+    return nullptr;
+}
+
+void ContentPrefetch::work(int worker) {
+    std::vector<Slot*> mine;
     for (;;) {
-        std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= slots_.size())
-            return;
-        if (claim(*slots_[i]))
-            parse(*slots_[i]);
+        Slot* slot = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!slot && !closing_) {
+                while (!asked_.empty() && !slot) {
+                    Slot& s = *slots_[asked_.back()];
+                    asked_.pop_back();
+                    if (claim(s))
+                        slot = &s;
+                }
+                while (!slot && next_ < slots_.size())
+                    if (Slot& s = *slots_[next_++]; claim(s))
+                        slot = &s;
+                if (!slot && !closing_)
+                    changed_.wait(lock); // nothing left to start: wait for finish()
+            }
+        }
+        if (!slot)
+            break;
+        parse(*slot, worker);
+        mine.push_back(slot);
     }
+    // Each worker frees what it made, on its own heap.
+    for (Slot* slot : mine)
+        slot->file = PrefetchedFile();
 }
 
 const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
@@ -94,23 +117,31 @@ const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
         return nullptr;
     Slot& slot = *slots_[it->second];
     if (slot.state.load(std::memory_order_acquire) != kDone) {
-        if (claim(slot)) {
-            parse(slot);
-        } else {
-            std::unique_lock<std::mutex> lock(mutex_);
-            done_.wait(lock, [&] { return slot.state.load(std::memory_order_acquire) == kDone; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (closing_)
+            return nullptr;
+        if (slot.state.load(std::memory_order_relaxed) == kWaiting) {
+            asked_.push_back(it->second);
+            changed_.notify_all();
         }
+        changed_.wait(lock, [&] { return slot.state.load(std::memory_order_acquire) == kDone; });
     }
     return &slot.file;
 }
 
 void ContentPrefetch::finish() {
-    // Nothing left to start once the cursor is past the end; workers finish what they hold.
-    next_.store(slots_.size(), std::memory_order_relaxed);
-    for (std::thread& t : workers_)
-        if (t.joinable())
-            t.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (pthread_t t : workers_)
+        pthread_join(t, nullptr);
     workers_.clear();
+    // Files parsed here (no worker could be started) are freed here.
+    for (auto& slot : slots_)
+        if (slot->worker < 0)
+            slot->file = PrefetchedFile();
 }
 
 } // namespace engine

@@ -1,7 +1,12 @@
 // Reads and parses the files of a content folder on worker threads while the loader checks
 // them one by one: the check asks for each file when its turn comes, takes it at once when
-// a worker has finished it, waits when one is on it, and parses it itself when none has
-// started it. The check, and the order of its problems, stay the same as without workers.
+// a worker has finished it, and else waits for it (a worker takes the asked-for file next).
+// The check, and the order of its problems, stay the same as without workers.
+//
+// The checking thread neither parses nor frees the parsed values: the workers free what
+// they made before they end. The heap of the checking thread, where the scene is built
+// next, is then the same on every run whichever worker parsed which file (the physics
+// orders bodies by their place in memory, so play depends on it).
 #pragma once
 
 #include "engine/content/ContentError.h"
@@ -14,9 +19,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -33,44 +38,57 @@ struct PrefetchedFile {
 
 class ContentPrefetch {
 public:
-    // Starts parsing `paths` of `source` (every file; only the .json ones are read) on up
-    // to `threads` workers (0: one per processor this process may run on, at most 8).
-    // `source` must outlive the prefetch.
-    ContentPrefetch(const ContentSource& source, std::vector<std::string> paths,
+    // Workers of a prefetch, whatever the machine: their number shapes the checking
+    // thread's heap (each thread's start takes its share), and so play.
+    static constexpr unsigned kWorkers = 4;
+
+    // Starts parsing the .json files among `paths` of `source` on `threads` workers (0:
+    // kWorkers; never more than the files, at least one). `source` must outlive the
+    // prefetch.
+    ContentPrefetch(const ContentSource& source, const std::vector<std::string>& paths,
                     unsigned threads = 0);
+    // Finishes (below).
     ~ContentPrefetch();
     ContentPrefetch(const ContentPrefetch&) = delete;
     ContentPrefetch& operator=(const ContentPrefetch&) = delete;
 
-    // The file once parsed (parsing it now if no worker has started it), or nullptr for a
-    // path that is not among the prefetched ones.
+    // The file once parsed (waiting for it), or nullptr for a path that is not among the
+    // prefetched ones. Valid until finish().
     const PrefetchedFile* get(std::string_view path);
-    // Waits for the workers (each stops once no file is left to start).
+    // Has the workers free every parsed file and waits for them to end.
     void finish();
-
-    // Processors the process may run on (its CPU affinity where the system tells it).
-    static unsigned usableProcessors();
 
 private:
     enum State : int { kWaiting, kParsing, kDone };
     struct Slot {
         std::string path;
         std::atomic<int> state{kWaiting};
+        int worker = -1; // who parsed it, and frees it
         PrefetchedFile file;
     };
 
-    void parse(Slot& slot);
-    void work();
-    // Claims the slot for this thread; false when another thread has it.
-    static bool claim(Slot& slot);
+    // Where a worker starts: made and freed by the checking thread (a std::thread would
+    // have its worker free the state it was given, from the checking thread's heap).
+    struct Start {
+        ContentPrefetch* self;
+        int worker;
+    };
+    static void* run(void* start);
+
+    void parse(Slot& slot, int worker);
+    void work(int worker);
+    bool claim(Slot& slot);
 
     const ContentSource& source_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::unordered_map<std::string_view, std::size_t> index_;
-    std::atomic<std::size_t> next_{0};
+    std::size_t next_ = 0;           // the next file in order (under mutex_)
+    std::vector<std::size_t> asked_; // files the check waits for, first (mutex_)
+    bool closing_ = false;           // finish() was called (mutex_)
     std::mutex mutex_;
-    std::condition_variable done_;
-    std::vector<std::thread> workers_;
+    std::condition_variable changed_;
+    std::vector<Start> starts_;
+    std::vector<pthread_t> workers_;
 };
 
 } // namespace engine

@@ -207,15 +207,37 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
     return 0;
 }
 
+ContentStart::ContentStart() = default;
+ContentStart::ContentStart(ContentStart&&) noexcept = default;
+ContentStart& ContentStart::operator=(ContentStart&&) noexcept = default;
+ContentStart::~ContentStart() = default;
+
+ContentStart startContent(engine::Engine& engine, const Options& options) {
+    ContentStart started;
+    ContentSearch search = findContentFolder(options.contentDir);
+    if (!search.found && !options.contentDir)
+        return started; // loadContent says where it looked
+    started.source = std::make_unique<engine::FolderSource>(search.folder);
+    started.library = std::make_unique<engine::ContentLibrary>(engine);
+    started.library->prefetch(*started.source);
+    return started;
+}
+
 std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
                                                     std::FILE* err) {
+    return loadContent(engine, options, startContent(engine, options), err);
+}
+
+std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
+                                                    ContentStart started, std::FILE* err) {
     auto chosen = chosenFolder(options, err);
     if (!chosen)
         return nullptr;
     const std::filesystem::path& folder = *chosen;
-    engine::FolderSource source(folder);
-    auto library = std::make_unique<engine::ContentLibrary>(engine);
-    library->prefetch(source);
+    if (!started.library)
+        started = startContent(engine, options);
+    const engine::FolderSource& source = *started.source;
+    std::unique_ptr<engine::ContentLibrary> library = std::move(started.library);
     const auto physics = physicsSettingsOf(*library);
     library->setOptions(optionsFor(physics, loadSounds(*library)));
     if (!loadFolder(*library, source)) {

@@ -107,10 +107,15 @@ void ContentLibrary::readLayerNames() {
 
 void ContentLibrary::prefetch(const ContentSource& source) {
     prefetch_.reset();
+    freeing_.reset();
     listProblems_.clear();
     files_ = source.files(listProblems_);
     prefetchSource_ = &source;
     prefetch_ = std::make_unique<ContentPrefetch>(source, files_);
+}
+
+void ContentLibrary::joinWorkers() {
+    freeing_.reset();
 }
 
 const nlohmann::json* ContentLibrary::prefetchedValue(std::string_view path) {
@@ -170,7 +175,10 @@ bool ContentLibrary::load(const ContentSource& source) {
         }
     }
     loader.finish();
-    prefetch_.reset();
+    // The workers free the parsed files while the caller goes on; joined at the next
+    // prefetch or with the library.
+    prefetch_->close();
+    freeing_ = std::move(prefetch_);
     prefetchSource_ = nullptr;
     docs_ = loader.release();
     numberScenes();

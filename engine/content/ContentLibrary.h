@@ -72,6 +72,9 @@ public:
     // lists them all. Files without problems, and only those, are available afterwards, but
     // the game must not start on partial content.
     bool load(const ContentSource& source);
+    // Waits for the threads that free the parsed files after load() (the destructor and
+    // the next load do too).
+    void joinWorkers();
     const ContentErrors& errors() const { return errors_; }
     std::size_t fileCount() const { return fileCount_; }
 
@@ -116,6 +119,7 @@ private:
     std::vector<std::string> files_;
     std::vector<std::string> listProblems_;
     std::unique_ptr<ContentPrefetch> prefetch_;
+    std::unique_ptr<ContentPrefetch> freeing_; // after load(): its workers free its files
     std::unique_ptr<Scene> templates_;
     std::map<std::string, FileCheck> fileChecks_;
     std::map<std::string, std::string> requiredFiles_;

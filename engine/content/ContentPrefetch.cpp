@@ -98,13 +98,20 @@ void ContentPrefetch::work(int worker) {
                     if (Slot& s = *slots_[next_++]; claim(s))
                         slot = &s;
                 if (!slot && !closing_)
-                    changed_.wait(lock); // nothing left to start: wait for finish()
+                    changed_.wait(lock); // nothing left to start: wait for close()
             }
+            if (slot)
+                ++reading_;
         }
         if (!slot)
             break;
         parse(*slot, worker);
         mine.push_back(slot);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --reading_;
+        }
+        changed_.notify_all();
     }
     // Each worker frees what it made, on its own heap.
     for (Slot* slot : mine)
@@ -129,12 +136,15 @@ const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
     return &slot.file;
 }
 
-void ContentPrefetch::finish() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
-    }
+void ContentPrefetch::close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
     changed_.notify_all();
+    changed_.wait(lock, [&] { return reading_ == 0; });
+}
+
+void ContentPrefetch::finish() {
+    close();
     for (pthread_t t : workers_)
         pthread_join(t, nullptr);
     workers_.clear();

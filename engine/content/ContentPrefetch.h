@@ -55,7 +55,10 @@ public:
     // The file once parsed (waiting for it), or nullptr for a path that is not among the
     // prefetched ones. Valid until finish().
     const PrefetchedFile* get(std::string_view path);
-    // Has the workers free every parsed file and waits for them to end.
+    // Nothing more is asked for: once no worker is reading a file (the source is free to
+    // go), returns, while the workers free their files and end.
+    void close();
+    // Closes and waits for the workers to end.
     void finish();
 
 private:
@@ -84,7 +87,8 @@ private:
     std::unordered_map<std::string_view, std::size_t> index_;
     std::size_t next_ = 0;           // the next file in order (under mutex_)
     std::vector<std::size_t> asked_; // files the check waits for, first (mutex_)
-    bool closing_ = false;           // finish() was called (mutex_)
+    bool closing_ = false;           // close() was called (mutex_)
+    int reading_ = 0;                // files being parsed now (mutex_)
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Start> starts_;

@@ -859,16 +859,27 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
     int base = static_cast<int>(doc_.nodes.size());
     int depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
     for (std::size_t i = 0; i < tpl.nodes.size(); ++i) {
-        ContentNode n = tpl.nodes[i];
-        n.depth += depth;
+        // Member by member, written where the instance stands: the template's own pointer
+        // is not copied only to be replaced (instances make most of the nodes of a level).
+        const ContentNode& from = tpl.nodes[i];
+        ContentNode& n = doc_.nodes.emplace_back();
+        n.name = from.name;
+        n.tag = from.tag;
+        n.layer = from.layer;
+        n.active = from.active;
+        n.position = from.position;
+        n.rotation = from.rotation;
+        n.scale = from.scale;
+        n.depth = from.depth + depth;
         n.pointer = ptr;
-        n.parent = i == 0 ? parent : n.parent + base;
+        n.parent = i == 0 ? parent : from.parent + base;
+        n.children = from.children;
         for (int& c : n.children)
             c += base;
+        n.components = from.components;
         for (auto& comp : n.components)
             for (auto& f : comp.fields)
                 offsetRefs(f.value, base);
-        doc_.nodes.push_back(std::move(n));
     }
     if (parent >= 0)
         doc_.nodes[parent].children.push_back(base);

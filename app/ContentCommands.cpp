@@ -5,7 +5,6 @@
 #include "engine/audio/ClipLibrary.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "game/ui/MenuLinks.h"
 
@@ -44,9 +43,8 @@ bool checkGravityRange(const nlohmann::json& value, const std::string& file,
 }
 
 // Loads the folder with the physics layer's own reading of physics.json: its layer names
-// for content to use, and its problems among the others.
-bool loadFolder(engine::ContentLibrary& library, const std::filesystem::path& folder) {
-    engine::FolderSource source(folder);
+// for content to use, and its problems among the others. The source is the one prefetched.
+bool loadFolder(engine::ContentLibrary& library, const engine::ContentSource& source) {
     library.requireFile("physics.json",
                         "the layer names, which layers collide, gravity and solver iterations");
     library.addFileCheck("physics.json", [](const nlohmann::json& value, const std::string& file,
@@ -129,14 +127,9 @@ private:
 // Synthesizes the folder's sound effects into the game's clip library; false when the
 // sounds file is missing or has problems (the game then stays silent, and the check
 // reports why).
-bool loadSounds(const std::filesystem::path& folder) {
-    engine::FolderSource source(folder);
-    std::string why;
-    auto text = source.read(engine::kSoundsFile, why);
-    if (!text)
-        return false;
+bool loadSounds(engine::ContentLibrary& library) {
+    const nlohmann::json* value = library.prefetchedValue(engine::kSoundsFile);
     engine::ContentErrors ignored; // reported when the file itself is checked
-    auto value = engine::parseContentJson(*text, engine::kSoundsFile, ignored);
     auto sounds = value ? engine::readSounds(*value, engine::kSoundsFile, ignored) : std::nullopt;
     if (!sounds)
         return false;
@@ -146,10 +139,8 @@ bool loadSounds(const std::filesystem::path& folder) {
 
 // The folder's physics settings, when physics.json reads; its problems are reported with
 // the rest of the content.
-std::optional<engine::PhysicsSettings> physicsSettingsOf(const std::filesystem::path& folder) {
-    engine::FolderSource source(folder);
-    std::string why;
-    if (auto text = source.read("physics.json", why))
+std::optional<engine::PhysicsSettings> physicsSettingsOf(engine::ContentLibrary& library) {
+    if (const std::string* text = library.prefetchedText("physics.json"))
         return engine::parsePhysicsSettings(*text, "physics.json").settings;
     return std::nullopt;
 }
@@ -201,9 +192,12 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
         return 1;
     const std::filesystem::path& folder = *chosen;
     engine::Engine engine;
-    engine::ContentLibrary library(engine,
-                                   optionsFor(physicsSettingsOf(folder), loadSounds(folder)));
-    if (!loadFolder(library, folder)) {
+    engine::FolderSource source(folder);
+    engine::ContentLibrary library(engine);
+    library.prefetch(source);
+    const auto physics = physicsSettingsOf(library);
+    library.setOptions(optionsFor(physics, loadSounds(library)));
+    if (!loadFolder(library, source)) {
         printProblems(library, folder, err);
         return 1;
     }
@@ -213,16 +207,40 @@ int checkContent(const Options& options, std::FILE* out, std::FILE* err) {
     return 0;
 }
 
+ContentStart::ContentStart() = default;
+ContentStart::ContentStart(ContentStart&&) noexcept = default;
+ContentStart& ContentStart::operator=(ContentStart&&) noexcept = default;
+ContentStart::~ContentStart() = default;
+
+ContentStart startContent(engine::Engine& engine, const Options& options) {
+    ContentStart started;
+    ContentSearch search = findContentFolder(options.contentDir);
+    if (!search.found && !options.contentDir)
+        return started; // loadContent says where it looked
+    started.source = std::make_unique<engine::FolderSource>(search.folder);
+    started.library = std::make_unique<engine::ContentLibrary>(engine);
+    started.library->prefetch(*started.source);
+    return started;
+}
+
 std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
                                                     std::FILE* err) {
+    return loadContent(engine, options, startContent(engine, options), err);
+}
+
+std::unique_ptr<engine::ContentLibrary> loadContent(engine::Engine& engine, const Options& options,
+                                                    ContentStart started, std::FILE* err) {
     auto chosen = chosenFolder(options, err);
     if (!chosen)
         return nullptr;
     const std::filesystem::path& folder = *chosen;
-    const auto physics = physicsSettingsOf(folder);
-    bool sounds = loadSounds(folder);
-    auto library = std::make_unique<engine::ContentLibrary>(engine, optionsFor(physics, sounds));
-    if (!loadFolder(*library, folder)) {
+    if (!started.library)
+        started = startContent(engine, options);
+    const engine::FolderSource& source = *started.source;
+    std::unique_ptr<engine::ContentLibrary> library = std::move(started.library);
+    const auto physics = physicsSettingsOf(*library);
+    library->setOptions(optionsFor(physics, loadSounds(*library)));
+    if (!loadFolder(*library, source)) {
         printProblems(*library, folder, err);
         return nullptr;
     }

@@ -20,6 +20,15 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RB_HAS_ASAN 1
+#endif
+#endif
+#ifndef RB_HAS_ASAN
+#define RB_HAS_ASAN 0
+#endif
+
 #ifndef RB_VERSION
 #define RB_VERSION "0.0.0"
 #endif
@@ -70,6 +79,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Engine engine(options.seed);
+    // The content's files are read and parsed on worker threads while the devices open.
+    app::ContentStart contentStart = app::startContent(engine, options);
     game::MenuLinks menuLinks(engine, links);
     game::frameps::shown = options.showFps;
     game::GameSettings gameSettings(engine, settings);
@@ -86,7 +97,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Subsystem> preview;
     if (options.preview)
         preview = app::makeLayoutPreview(engine);
-    content = app::loadContent(engine, options);
+    content = app::loadContent(engine, options, std::move(contentStart));
     if (!content)
         return 1;
     // Read by the fighters at their creation; the menu's own choice replaces it later.
@@ -98,5 +109,16 @@ int main(int argc, char** argv) {
     if (options.autoplay)
         session.addInputSource(autopilot);
 
-    return session.run();
+    const int status = session.run();
+#if !defined(__SANITIZE_ADDRESS__) && !RB_HAS_ASAN
+    // The templates and the checked documents hold nothing to write: the process hands
+    // their memory back whole rather than freeing them piece by piece. Everything that
+    // writes (settings, controls, recordings, the devices) still closes below. The
+    // sanitizer build frees them, so its leak check still sees the rest.
+    if (content) {
+        content->joinWorkers();
+        (void)content.release();
+    }
+#endif
+    return status;
 }

@@ -1,15 +1,23 @@
 // Content loading: a synthetic 1 000-object scene file read, checked and built into the
 // live scene; written out in full and with template instances. Checking files of 10 000
-// and 100 000 objects shows that the check grows linearly with the file.
+// and 100 000 objects shows that the check grows linearly with the file. The game's own
+// content folder loaded as a run loads it (read and parsed on workers, checked, scenes
+// registered, no template built yet).
 // GCC 12 at -O3 reports false -Wrestrict warnings inside std::string's operator+ (GCC bug
 // 105329); they would fail the Release build under -Werror.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 
+#include "app/ContentCommands.h"
+#include "app/EngineComponents.h"
+#include "app/Options.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
+#include "game/RegisterComponents.h"
 #include "tests/engine/content/TestTypes.h"
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -182,6 +190,27 @@ void BM_InstantiateTemplate1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InstantiateTemplate1000)->Unit(benchmark::kMillisecond);
+
+// The game's content folder, loaded as a run loads it before its first scene.
+void BM_GameContentLoad(benchmark::State& state) {
+    app::registerEngineComponents();
+    game::registerComponents();
+    app::Options options;
+    options.contentDir = RB_CONTENT_DIR;
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        Engine engine;
+        auto library = app::loadContent(engine, options, quiet ? quiet : stderr);
+        if (!library) {
+            state.SkipWithError("the game's content has problems (run --check-content)");
+            break;
+        }
+        benchmark::DoNotOptimize(library->fileCount());
+    }
+    if (quiet)
+        std::fclose(quiet);
+}
+BENCHMARK(BM_GameContentLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

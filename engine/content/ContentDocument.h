@@ -47,6 +47,7 @@ struct ContentComponent {
     std::vector<ContentField> fields; // only the fields the file sets, in the file's order
 };
 
+// A member added here is copied in FileParser::parseInstance too (member by member).
 struct ContentNode {
     std::string name;
     std::string tag = "Untagged";

@@ -1,6 +1,6 @@
 #include "engine/content/ContentLibrary.h"
 
-#include "engine/content/JsonReader.h"
+#include "engine/content/ContentPrefetch.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -97,16 +97,36 @@ void ContentLibrary::requireFile(std::string path, std::string what) {
     requiredFiles_[std::move(path)] = std::move(what);
 }
 
-void ContentLibrary::readLayerNames(const ContentSource& source) {
+void ContentLibrary::readLayerNames() {
     if (!options_.layerNames.empty())
         return;
-    std::string why;
-    auto text = source.read("physics.json", why);
-    if (!text)
-        return;
-    ContentErrors ignored; // reported when the file itself is checked
-    if (auto value = parseContentJson(*text, "physics.json", ignored))
+    // Problems of the file are reported when the file itself is checked.
+    if (const nlohmann::json* value = prefetchedValue("physics.json"))
         options_.layerNames = layerNamesFromPhysics(*value);
+}
+
+void ContentLibrary::prefetch(const ContentSource& source) {
+    prefetch_.reset();
+    freeing_.reset();
+    listProblems_.clear();
+    files_ = source.files(listProblems_);
+    prefetchSource_ = &source;
+    prefetch_ = std::make_unique<ContentPrefetch>(source, files_);
+}
+
+void ContentLibrary::joinWorkers() {
+    freeing_.reset();
+}
+
+const nlohmann::json* ContentLibrary::prefetchedValue(std::string_view path) {
+    const PrefetchedFile* file = prefetch_ ? prefetch_->get(path) : nullptr;
+    return file && file->value ? &*file->value : nullptr;
+}
+
+const std::string* ContentLibrary::prefetchedText(std::string_view path) {
+    const PrefetchedFile* file = prefetch_ ? prefetch_->get(path) : nullptr;
+    return file && file->readable && contentFileKind(path) == ContentFileKind::Other ? &file->text
+                                                                                     : nullptr;
 }
 
 bool ContentLibrary::load(const ContentSource& source) {
@@ -116,10 +136,12 @@ bool ContentLibrary::load(const ContentSource& source) {
     scenes_.clear();
     errors_.clear();
     fileCount_ = 0;
-    readLayerNames(source);
+    if (!prefetch_ || prefetchSource_ != &source)
+        prefetch(source);
+    readLayerNames();
 
-    std::vector<std::string> problems;
-    std::vector<std::string> files = source.files(problems);
+    std::vector<std::string> problems = std::move(listProblems_);
+    std::vector<std::string> files = std::move(files_);
     for (auto& p : problems) {
         ContentError e;
         auto colon = p.find(": ");
@@ -134,6 +156,7 @@ bool ContentLibrary::load(const ContentSource& source) {
         if (anyContent && !std::binary_search(files.begin(), files.end(), path))
             errors_.add({path, "", "", "", "the file is missing; it holds " + what});
     ContentLoader loader(source, options_, errors_);
+    loader.usePrefetch(prefetch_.get());
     for (const std::string& path : files) {
         ContentFileKind kind = contentFileKind(path);
         if (kind != ContentFileKind::Other) {
@@ -141,28 +164,27 @@ bool ContentLibrary::load(const ContentSource& source) {
             loader.load(path);
         } else if (path.ends_with(".json")) {
             ++fileCount_;
-            std::string why;
-            auto text = source.read(path, why);
-            if (!text) {
-                errors_.add({path, "", "", "", "cannot read the file: " + why});
+            const PrefetchedFile* file = prefetch_->get(path);
+            if (!file->readable) {
+                errors_.add({path, "", "", "", "cannot read the file: " + file->why});
                 continue;
             }
-            auto value = parseContentJson(*text, path, errors_);
-            if (auto check = fileChecks_.find(path); value && check != fileChecks_.end())
-                check->second(*value, path, errors_);
+            errors_.append(file->errors);
+            if (auto check = fileChecks_.find(path); file->value && check != fileChecks_.end())
+                check->second(*file->value, path, errors_);
         }
     }
     loader.finish();
+    // The workers free the parsed files while the caller goes on; joined at the next
+    // prefetch or with the library.
+    prefetch_->close();
+    freeing_ = std::move(prefetch_);
+    prefetchSource_ = nullptr;
     docs_ = loader.release();
     numberScenes();
 
-    // Every template first, then the references between them (a weapon refers to its
-    // bullet, which may refer back).
-    for (auto& [path, doc] : docs_)
-        if (doc->ok && doc->kind == ContentDocument::Kind::Template)
-            builtTemplates_.emplace(path, create(*doc, *templates_, nullptr));
-    for (auto& [path, built] : builtTemplates_)
-        assignReferences(*docs_.at(path), built);
+    // Templates are built when first asked for (templateBuilt): every file is checked now,
+    // but a run builds only the templates its scenes use.
     return errors_.empty();
 }
 
@@ -203,10 +225,23 @@ void ContentLibrary::numberScenes() {
     std::sort(scenes_.begin(), scenes_.end(), [](auto& a, auto& b) { return a.number < b.number; });
 }
 
+const ContentLibrary::Built* ContentLibrary::templateBuilt(std::string_view path) const {
+    if (auto it = builtTemplates_.find(path); it != builtTemplates_.end())
+        return &it->second;
+    auto doc = docs_.find(std::string(path));
+    if (doc == docs_.end() || !doc->second->ok ||
+        doc->second->kind != ContentDocument::Kind::Template)
+        return nullptr;
+    // In the map before its references are set: a template that refers back to this one
+    // (a weapon to its bullet, the bullet to the weapon) finds it already made.
+    auto made = builtTemplates_.emplace(doc->first, create(*doc->second, *templates_, nullptr));
+    assignReferences(*doc->second, made.first->second);
+    return &made.first->second;
+}
+
 SceneObject* ContentLibrary::findTemplate(std::string_view path) const {
-    auto it = builtTemplates_.find(path);
-    return it == builtTemplates_.end() || it->second.objects.empty() ? nullptr
-                                                                     : it->second.objects[0];
+    const Built* built = templateBuilt(path);
+    return !built || built->objects.empty() ? nullptr : built->objects[0];
 }
 
 const std::string* ContentLibrary::templatePathOf(const SceneObject& root) const {
@@ -302,10 +337,9 @@ void ContentLibrary::assignReferences(const ContentDocument& doc, const Built& b
         if (ref.kind == ContentRef::Kind::None)
             return nullptr;
         if (ref.kind == ContentRef::Kind::Template) {
-            auto it = builtTemplates_.find(ref.templatePath);
-            if (it == builtTemplates_.end() || it->second.objects.empty())
+            from = templateBuilt(ref.templatePath);
+            if (!from || from->objects.empty())
                 return nullptr;
-            from = &it->second;
             node = 0;
             comp = -1;
             if (info.kind == FieldKind::ComponentRef) {

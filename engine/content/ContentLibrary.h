@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class ContentPrefetch;
 class Engine;
 class Scene;
 class SceneObject;
@@ -53,14 +54,32 @@ public:
     // holds. A folder without templates and scenes needs nothing. Set before load().
     void requireFile(std::string path, std::string what);
 
-    // Loads every file of the source (replacing what was loaded before). Returns false when
-    // any file has a problem; errors() lists them all. Files without problems, and only
-    // those, are available afterwards, but the game must not start on partial content.
+    // Replaces the options given at construction. Set before load().
+    void setOptions(ContentOptions options) { options_ = std::move(options); }
+
+    // Lists the files of `source` and starts reading and parsing them on worker threads,
+    // ahead of load(source), which checks them as they come. Meanwhile the caller may read
+    // the files that decide the options (physics.json, sounds.json) without parsing them
+    // twice. `source` must outlive load() (or the library, if load() never comes).
+    void prefetch(const ContentSource& source);
+    // A prefetched file's value, or nullptr when it is missing, unreadable or malformed
+    // (load() reports why). For files outside templates/, levels/ and scenes/ also its text.
+    const nlohmann::json* prefetchedValue(std::string_view path);
+    const std::string* prefetchedText(std::string_view path);
+
+    // Loads every file of the source (replacing what was loaded before), taking the files
+    // that prefetch(source) started. Returns false when any file has a problem; errors()
+    // lists them all. Files without problems, and only those, are available afterwards, but
+    // the game must not start on partial content.
     bool load(const ContentSource& source);
+    // Waits for the threads that free the parsed files after load() (the destructor and
+    // the next load do too).
+    void joinWorkers();
     const ContentErrors& errors() const { return errors_; }
     std::size_t fileCount() const { return fileCount_; }
 
-    // The dormant root of a template ("templates/weapons/sword.json"), or nullptr.
+    // The dormant root of a template ("templates/weapons/sword.json"), or nullptr. Built at
+    // the first call (or when a scene or template that refers to it is built).
     SceneObject* findTemplate(std::string_view path) const;
     Scene& templateScene() { return *templates_; }
     const Scene& templateScene() const { return *templates_; }
@@ -86,17 +105,26 @@ private:
         std::vector<SceneObject*> objects;               // by node
         std::vector<std::vector<Component*>> components; // by node, then component
     };
+    // The objects of a template without problems, built into the dormant scene at the
+    // first call; nullptr for any other path.
+    const Built* templateBuilt(std::string_view path) const;
     Built create(const ContentDocument& doc, Scene& scene, SceneObject* parent) const;
     void assignReferences(const ContentDocument& doc, const Built& built) const;
-    void readLayerNames(const ContentSource& source);
+    void readLayerNames();
     void numberScenes();
 
     ContentOptions options_;
+    // The files being read for load(): their listing and its problems, and their parses.
+    const ContentSource* prefetchSource_ = nullptr;
+    std::vector<std::string> files_;
+    std::vector<std::string> listProblems_;
+    std::unique_ptr<ContentPrefetch> prefetch_;
+    std::unique_ptr<ContentPrefetch> freeing_; // after load(): its workers free its files
     std::unique_ptr<Scene> templates_;
     std::map<std::string, FileCheck> fileChecks_;
     std::map<std::string, std::string> requiredFiles_;
     std::map<std::string, std::unique_ptr<ContentDocument>> docs_;
-    std::map<std::string, Built, std::less<>> builtTemplates_;
+    mutable std::map<std::string, Built, std::less<>> builtTemplates_; // built at first use
     std::vector<SceneEntry> scenes_;
     ContentErrors errors_;
     std::size_t fileCount_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/content/ContentLoader.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/content/JsonReader.h"
 
 #include <nlohmann/json.hpp>
@@ -281,16 +282,30 @@ private:
 
 void FileParser::run() {
     const std::string& path = doc_.path;
-    std::string why;
-    auto text = loader_.source_.read(path, why);
-    if (!text) {
-        error("", -1, "", "cannot read the file: " + why);
-        return;
+    std::optional<json> own;
+    const json* value = nullptr;
+    if (const PrefetchedFile* file = loader_.prefetch_ ? loader_.prefetch_->get(path) : nullptr) {
+        if (!file->readable) {
+            error("", -1, "", "cannot read the file: " + file->why);
+            return;
+        }
+        loader_.errors_.append(file->errors);
+        if (!file->value)
+            return;
+        value = &*file->value;
+    } else {
+        std::string why;
+        auto text = loader_.source_.read(path, why);
+        if (!text) {
+            error("", -1, "", "cannot read the file: " + why);
+            return;
+        }
+        own = parseContentJson(*text, path, loader_.errors_);
+        if (!own)
+            return;
+        value = &*own;
     }
-    auto parsed = parseContentJson(*text, path, loader_.errors_);
-    if (!parsed)
-        return;
-    const json& top = *parsed;
+    const json& top = *value;
     if (!top.is_object()) {
         error("", -1, "", "expected an object at the top of the file, got " + describe(top));
         return;
@@ -844,16 +859,27 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
     int base = static_cast<int>(doc_.nodes.size());
     int depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
     for (std::size_t i = 0; i < tpl.nodes.size(); ++i) {
-        ContentNode n = tpl.nodes[i];
-        n.depth += depth;
+        // Member by member, written where the instance stands: the template's own pointer
+        // is not copied only to be replaced (instances make most of the nodes of a level).
+        const ContentNode& from = tpl.nodes[i];
+        ContentNode& n = doc_.nodes.emplace_back();
+        n.name = from.name;
+        n.tag = from.tag;
+        n.layer = from.layer;
+        n.active = from.active;
+        n.position = from.position;
+        n.rotation = from.rotation;
+        n.scale = from.scale;
+        n.depth = from.depth + depth;
         n.pointer = ptr;
-        n.parent = i == 0 ? parent : n.parent + base;
+        n.parent = i == 0 ? parent : from.parent + base;
+        n.children = from.children;
         for (int& c : n.children)
             c += base;
+        n.components = from.components;
         for (auto& comp : n.components)
             for (auto& f : comp.fields)
                 offsetRefs(f.value, base);
-        doc_.nodes.push_back(std::move(n));
     }
     if (parent >= 0)
         doc_.nodes[parent].children.push_back(base);

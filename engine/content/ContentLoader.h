@@ -20,6 +20,7 @@
 namespace engine {
 
 class AudioClip;
+class ContentPrefetch;
 
 // Turns clip names into clips; the audio layer provides one.
 class ClipResolver {
@@ -61,6 +62,9 @@ public:
     ContentLoader(const ContentSource& source, ContentOptions options, ContentErrors& errors);
     ~ContentLoader();
 
+    // Takes the files from `prefetch` (already parsed, or parsed on demand) rather than
+    // reading them; files it does not hold are read from the source.
+    void usePrefetch(ContentPrefetch* prefetch) { prefetch_ = prefetch; }
     // Loads a template or scene file and the templates it uses (each file once).
     const ContentDocument& load(const std::string& path);
     // Checks the references to other template files and marks as not ok every file that
@@ -90,6 +94,7 @@ private:
     const Component* probe(const ComponentType& type);
 
     const ContentSource& source_;
+    ContentPrefetch* prefetch_ = nullptr;
     ContentOptions options_;
     ContentErrors& errors_;
     std::map<std::string, std::unique_ptr<ContentDocument>> docs_;

@@ -56,6 +56,12 @@ std::vector<std::string> FolderSource::files(std::vector<std::string>& problems)
         problems.push_back(root_.string() + ": not a readable folder");
         return out;
     }
+    {
+        // Found here, on the listing thread, rather than by the first of the parallel reads.
+        std::lock_guard<std::mutex> lock(rootMutex_);
+        if (canonicalRoot_.empty())
+            canonicalRoot_ = canonicalRoot;
+    }
     // Folder links are not followed: a link that leaves the folder must not pull outside
     // files into the content, and one that loops must not hang the listing.
     fs::recursive_directory_iterator it(canonicalRoot, fs::directory_options::none, ec), end;
@@ -150,6 +156,7 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
 }
 
 const fs::path* FolderSource::canonicalRoot(std::error_code& ec) const {
+    std::lock_guard<std::mutex> lock(rootMutex_);
     if (canonicalRoot_.empty()) {
         fs::path found = fs::canonical(root_, ec);
         if (ec)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ public:
     // Every file of the content, sorted. Problems met while listing (a link that leaves
     // the folder, an unreadable folder) are described in `problems` as "path: reason".
     virtual std::vector<std::string> files(std::vector<std::string>& problems) const = 0;
-    // The text of a file, or nullopt with the reason in `why`.
+    // The text of a file, or nullopt with the reason in `why`. Called from several threads
+    // at once (the files are parsed in parallel).
     virtual std::optional<std::string> read(const std::string& path, std::string& why) const = 0;
 };
 
@@ -44,6 +46,7 @@ private:
     const std::filesystem::path* canonicalRoot(std::error_code& ec) const;
 
     std::filesystem::path root_;
+    mutable std::mutex rootMutex_; // readers on several threads find the root once
     mutable std::filesystem::path canonicalRoot_;
 };
 

@@ -127,12 +127,15 @@ std::size_t SdlBackend::textureCount() const {
         std::count_if(textures_.begin(), textures_.end(), [](SDL_Texture* t) { return t; }));
 }
 
+namespace {
+Uint8 clearChannel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+} // namespace
+
 void SdlBackend::beginFrame(Color c) {
-    ++frame_;
-    auto ch = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-    };
-    SDL_SetRenderDrawColor(renderer_, ch(c.r), ch(c.g), ch(c.b), 255);
+    countFrame();
+    SDL_SetRenderDrawColor(renderer_, clearChannel(c.r), clearChannel(c.g), clearChannel(c.b), 255);
     SDL_RenderClear(renderer_);
 }
 
@@ -238,8 +241,13 @@ ImageBackend::~ImageBackend() {
 }
 
 void ImageBackend::beginFrame(Color clear) {
-    SdlBackend::beginFrame(clear); // frame count and SDL's own state
-    SDL_RenderFlush(renderer());
+    // Cleared straight into the image: SDL's clear writes past the caches, and every shape
+    // drawn after it then waits for its pixels to come back from memory. Nothing of SDL's is
+    // queued here, its drawing is flushed as it is made.
+    countFrame();
+    RasterTarget t{static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                   surface_->pitch / 4};
+    rasterClear(t, clearChannel(clear.r), clearChannel(clear.g), clearChannel(clear.b));
 }
 
 void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,

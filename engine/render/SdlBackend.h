@@ -43,6 +43,8 @@ protected:
     bool setRenderer(SDL_Renderer* r, std::string& error);
     void setSize(int w, int h) { width_ = w, height_ = h; }
     void releaseAll();
+    // A new frame for the text cache's ages (beginFrame does it for the SDL renderer).
+    void countFrame() { ++frame_; }
 
 private:
     struct Cached {

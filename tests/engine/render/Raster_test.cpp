@@ -78,3 +78,85 @@ TEST(Raster, OneFarCornerStillFillsTheRightSideOfTheNearEdge) {
     EXPECT_EQ(canvas.at(10, 1), kBackground) << "below the near edge";
     EXPECT_EQ(canvas.at(1, 10), kBackground) << "left of the edge towards the far corner";
 }
+
+namespace {
+
+// A box of one colour from column x0 to x1 (pixel edges) over rows y0..y1.
+void fillBox(Canvas& c, float x0, float x1, float y0, float y1, std::uint8_t r, std::uint8_t g,
+             std::uint8_t b, std::uint8_t a) {
+    Vertex v[4];
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xs[i], v[i].y = ys[i];
+        v[i].r = r, v[i].g = g, v[i].b = b, v[i].a = a;
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    EXPECT_TRUE(rasterFlatTriangles(c.target, v, 4, idx, 6));
+}
+
+} // namespace
+
+// Spans are filled many pixels at a time with the rest one by one: every width, wherever it
+// starts, covers its own columns and not one more.
+TEST(Raster, OpaqueSpansOfEveryWidthCoverExactlyTheirColumns) {
+    for (int x0 : {0, 3}) {
+        for (int width = 1; x0 + width <= kW; ++width) {
+            Canvas c;
+            fillBox(c, static_cast<float>(x0), static_cast<float>(x0 + width), 2, 3, 255, 0, 0,
+                    255);
+            for (int x = 0; x < kW; ++x) {
+                bool inside = x >= x0 && x < x0 + width;
+                ASSERT_EQ(c.at(x, 2), inside ? kRed : kBackground)
+                    << "start " << x0 << ", width " << width << ", column " << x;
+                ASSERT_EQ(c.at(x, 1), kBackground);
+                ASSERT_EQ(c.at(x, 3), kBackground);
+            }
+        }
+    }
+}
+
+// Half-transparent spans are blended several pixels at a time with the rest one by one; both
+// must give the renderer's blend to the bit, for every width and over any destination.
+TEST(Raster, BlendedSpansMatchTheBlendExactlyOverAnyDestination) {
+    auto reference = [](std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+        auto mix = [&](int shift) {
+            std::uint32_t s = src >> shift & 255, d = dst >> shift & 255;
+            return (s * a + d * (255 - a) + 127) / 255;
+        };
+        std::uint32_t alpha = a + ((dst >> 24) * (255 - a) + 127) / 255;
+        return alpha << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+    };
+    const std::uint32_t src = 0x00c8287fu; // r 200, g 40, b 127
+    for (std::uint32_t a : {1u, 64u, 127u, 128u, 200u, 254u}) {
+        for (int width : {1, 3, 4, 5, 8, 13, kW}) {
+            Canvas c;
+            // Destinations of every kind: dark, light, half-transparent, saturated.
+            std::uint32_t seed = 12345;
+            for (std::uint32_t& p : c.pixels) {
+                seed = seed * 1664525u + 1013904223u;
+                p = seed;
+            }
+            std::vector<std::uint32_t> before = c.pixels;
+            fillBox(c, 0, static_cast<float>(width), 5, 6, 200, 40, 127,
+                    static_cast<std::uint8_t>(a));
+            for (int x = 0; x < kW; ++x) {
+                std::uint32_t was = before[5 * kW + x];
+                std::uint32_t want = x < width ? reference(was, src, a) : was;
+                ASSERT_EQ(c.at(x, 5), want) << "alpha " << a << ", width " << width << ", column "
+                                            << x << ", over " << std::hex << was;
+            }
+            ASSERT_EQ(c.at(0, 4), before[4 * kW]);
+        }
+    }
+}
+
+TEST(Raster, ClearFillsEveryRowAndLeavesThePaddingBetweenRows) {
+    const int pitch = kW + 3;
+    std::vector<std::uint32_t> pixels(pitch * kH, 0x12345678u);
+    RasterTarget t{pixels.data(), kW, kH, pitch};
+    rasterClear(t, 10, 20, 30);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < pitch; ++x)
+            ASSERT_EQ(pixels[y * pitch + x], x < kW ? 0xff0a141eu : 0x12345678u)
+                << "row " << y << ", column " << x;
+}

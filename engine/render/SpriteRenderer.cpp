@@ -32,10 +32,9 @@ void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Ve
         break;
     case SpriteShape::Circle: {
         int n = DrawContext::circleSegments(pixelRadiusHint);
-        for (int i = 0; i < n; ++i) {
-            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-            out.push_back({std::cos(a) * h.x, std::sin(a) * h.x});
-        }
+        const Vec2* unit = DrawContext::unitCircle(n);
+        for (int i = 0; i < n; ++i)
+            out.push_back({unit[i].x * h.x, unit[i].y * h.x});
         break;
     }
     case SpriteShape::Capsule: {
@@ -60,6 +59,33 @@ void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Ve
     }
 }
 
+// World position, rotation and scale of a transform in one walk up the chain, the same
+// numbers as position(), rotation() and lossyScale() give in three. Culling asks for them
+// for every renderer of the scene every frame, most of them out of view; a parent that is
+// not turned costs no sine and cosine.
+struct WorldPose {
+    Vec2 position;
+    float rotation;
+    Vec2 scale;
+};
+
+WorldPose worldPose(const Transform& t) {
+    Vec3 ls = t.localScale();
+    WorldPose w{t.localPosition().xy(), t.localRotation(), {ls.x, ls.y}};
+    for (const SceneObject* a = t.object().parent(); a; a = a->parent()) {
+        const Transform& at = a->transform();
+        Vec3 s = at.localScale();
+        float r = at.localRotation();
+        Vec2 q{w.position.x * s.x, w.position.y * s.y};
+        if (r != 0)
+            q = rotate(q, r);
+        w.position = q + at.localPosition().xy();
+        w.rotation += r;
+        w.scale = {w.scale.x * s.x, w.scale.y * s.y};
+    }
+    return w;
+}
+
 } // namespace
 
 void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) const {
@@ -79,8 +105,8 @@ void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) c
 }
 
 bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
-    const Transform& tr = object().transform();
-    Vec3 scale = tr.lossyScale();
+    const WorldPose pose = worldPose(object().transform());
+    const Vec2 scale = pose.scale;
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
     // The local box of the outline, scaled and flipped.
     Vec2 lo, hi;
@@ -101,10 +127,13 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
         hi = {hx, hy};
     }
     // Turned with the object: the box around the turned box.
-    float a = tr.rotation() * kDegToRad;
-    float c = std::cos(a), s = std::sin(a);
+    float c = 1, s = 0;
+    if (pose.rotation != 0) {
+        float a = pose.rotation * kDegToRad;
+        c = std::cos(a), s = std::sin(a);
+    }
     Vec2 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
-    Vec2 centre = tr.position().xy() + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
+    Vec2 centre = pose.position + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
     Vec2 extent{std::fabs(c) * half.x + std::fabs(s) * half.y,
                 std::fabs(s) * half.x + std::fabs(c) * half.y};
     min = centre - extent;

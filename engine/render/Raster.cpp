@@ -263,7 +263,112 @@ int fanLength(const int* indices, int first, int indexCount) {
     return count;
 }
 
+// Blends one pixel of its own colour and alpha over the destination, as blendSpan does.
+inline std::uint32_t blendPixel(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                                std::uint32_t alpha) {
+    std::uint32_t inv = 255 - alpha;
+    return div255(255 * alpha + 127 + (d >> 24) * inv) << 24 |
+           div255(r * alpha + 127 + (d >> 16 & 255) * inv) << 16 |
+           div255(g * alpha + 127 + (d >> 8 & 255) * inv) << 8 |
+           div255(b * alpha + 127 + (d & 255) * inv);
+}
+
+// A texel index along one axis: the texel under coordinate c (in texels), kept within the
+// texture; NaN and far-off values never reach the int conversion.
+inline int texelWithin(double c, int size) {
+    if (!(c >= 1))
+        return 0;
+    if (!(c < size))
+        return size - 1;
+    return static_cast<int>(c);
+}
+
+void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vertex& v0,
+                     const Vertex& v1, const Vertex& v2) {
+    const Vertex* v[3] = {&v0, &v1, &v2};
+    for (const Vertex* p : v)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->u) ||
+            !std::isfinite(p->v))
+            return;
+    // Texture coordinates in texels as an affine function of the screen point.
+    double ax = v0.x, ay = v0.y, bx = v1.x - ax, by = v1.y - ay, cx = v2.x - ax, cy = v2.y - ay;
+    double det = bx * cy - cx * by;
+    if (!(std::fabs(det) > 1e-9))
+        return; // no area: covers no pixel centre
+    double w = tex.width, h = tex.height;
+    double u0 = v0.u * w, du1 = v1.u * w - u0, du2 = v2.u * w - u0;
+    double t0 = v0.v * h, dt1 = v1.v * h - t0, dt2 = v2.v * h - t0;
+    double dudx = (du1 * cy - du2 * by) / det, dudy = (du2 * bx - du1 * cx) / det;
+    double dtdx = (dt1 * cy - dt2 * by) / det, dtdy = (dt2 * bx - dt1 * cx) / det;
+
+    std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
+    float y0 = v[0]->y, y2 = v[2]->y;
+    if (!(y2 > y0))
+        return;
+    int rowBegin = firstCentreAtOrAfter(y0, 0, t.height);
+    int rowEnd = firstCentreAtOrAfter(y2, 0, t.height);
+    const std::uint32_t tr = v0.r, tg = v0.g, tb = v0.b, ta = v0.a;
+    float midY = v[1]->y;
+    const Edge longEdge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
+    for (int row = rowBegin; row < rowEnd; ++row) {
+        double yc = row + 0.5;
+        double xa = longEdge.x(yc);
+        double xb = yc < midY ? upper.x(yc) : lower.x(yc);
+        if (xa > xb)
+            std::swap(xa, xb);
+        int c0 = firstCentreAtOrAfter(xa, 0, t.width);
+        int c1 = firstCentreAtOrAfter(xb, 0, t.width);
+        if (c1 <= c0)
+            continue;
+        std::uint32_t* p = t.pixels + static_cast<std::ptrdiff_t>(row) * t.pitch;
+        double px = c0 + 0.5 - ax, py = yc - ay;
+        double u = u0 + dudx * px + dudy * py, tv = t0 + dtdx * px + dtdy * py;
+        for (int c = c0; c < c1; ++c, u += dudx, tv += dtdx) {
+            std::uint32_t texel =
+                tex.texels[static_cast<std::ptrdiff_t>(texelWithin(tv, tex.height)) * tex.pitch +
+                           texelWithin(u, tex.width)];
+            std::uint32_t alpha = div255((texel >> 24) * ta + 127);
+            if (alpha == 0)
+                continue; // most of a line of text is the space around its letters
+            std::uint32_t r = div255((texel >> 16 & 255) * tr + 127);
+            std::uint32_t g = div255((texel >> 8 & 255) * tg + 127);
+            std::uint32_t b = div255((texel & 255) * tb + 127);
+            p[c] = alpha == 255 ? pack(255, static_cast<std::uint8_t>(r),
+                                       static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b))
+                                : blendPixel(p[c], r, g, b, alpha);
+        }
+    }
+}
+
+bool validFlatBatch(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    for (int i = 0; i + 2 < indexCount; i += 3)
+        for (int k = 0; k < 3; ++k) {
+            int ix = indices[i + k];
+            if (ix < 0 || ix >= vertexCount)
+                return false;
+            if (!sameColour(vertices[indices[i]], vertices[ix]))
+                return false;
+        }
+    return true;
+}
+
 } // namespace
+
+bool rasterTexturedTriangles(const RasterTarget& t, const RasterTexture& texture,
+                             const Vertex* vertices, int vertexCount, const int* indices,
+                             int indexCount) {
+    if (!texture.texels || texture.width <= 0 || texture.height <= 0 ||
+        texture.pitch < texture.width)
+        return false;
+    if (!validFlatBatch(vertices, vertexCount, indices, indexCount))
+        return false;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const Vertex& a = vertices[indices[i]];
+        if (a.a != 0)
+            textureTriangle(t, texture, a, vertices[indices[i + 1]], vertices[indices[i + 2]]);
+    }
+    return true;
+}
 
 void rasterClear(const RasterTarget& t, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::uint32_t c = pack(255, r, g, b);
@@ -277,14 +382,8 @@ void rasterClear(const RasterTarget& t, std::uint8_t r, std::uint8_t g, std::uin
 
 bool rasterFlatTriangles(const RasterTarget& t, const Vertex* vertices, int vertexCount,
                          const int* indices, int indexCount) {
-    for (int i = 0; i + 2 < indexCount; i += 3)
-        for (int k = 0; k < 3; ++k) {
-            int ix = indices[i + k];
-            if (ix < 0 || ix >= vertexCount)
-                return false;
-            if (!sameColour(vertices[indices[i]], vertices[ix]))
-                return false;
-        }
+    if (!validFlatBatch(vertices, vertexCount, indices, indexCount))
+        return false;
     // Convex shapes arrive as fans of long thin triangles from one corner; filled as one
     // outline they cost a span per row instead of one per triangle per row.
     const Vertex* outline[kMaxOutline];

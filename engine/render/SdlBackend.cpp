@@ -119,6 +119,7 @@ void SdlBackend::destroyTexture(TextureId id) {
     if (SDL_Texture*& t = textures_[static_cast<std::size_t>(id - 1)]) {
         SDL_DestroyTexture(t);
         t = nullptr;
+        textureGone(id);
     }
 }
 
@@ -173,8 +174,10 @@ TextureInfo SdlBackend::image(const std::string& name) {
     std::string err;
     if (SDL_RWops* rw = openAsset(name, err)) {
         if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
-            if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s))
+            if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
                 info = {store(t), s->w, s->h};
+                texturePixels(info.id, s);
+            }
             SDL_FreeSurface(s);
         } else {
             err = "cannot decode image '" + name + "': " + IMG_GetError();
@@ -202,6 +205,7 @@ TextureInfo SdlBackend::text(const std::string& utf8, int pixelHeight) {
                 float k = static_cast<float>(pixelHeight) / static_cast<float>(TTF_FontHeight(f));
                 info = {store(t), static_cast<int>(std::lround(s->w * k)),
                         static_cast<int>(std::lround(s->h * k))};
+                texturePixels(info.id, s);
             }
             SDL_FreeSurface(s);
         }
@@ -236,8 +240,31 @@ std::unique_ptr<ImageBackend> ImageBackend::create(int width, int height, std::s
 
 ImageBackend::~ImageBackend() {
     releaseAll();
+    for (SDL_Surface* s : texels_)
+        if (s)
+            SDL_FreeSurface(s);
     if (surface_)
         SDL_FreeSurface(surface_);
+}
+
+void ImageBackend::texturePixels(TextureId id, SDL_Surface* surface) {
+    if (id <= 0)
+        return;
+    auto slot = static_cast<std::size_t>(id - 1);
+    if (texels_.size() <= slot)
+        texels_.resize(slot + 1, nullptr);
+    if (texels_[slot])
+        SDL_FreeSurface(texels_[slot]);
+    // Without a copy (out of memory) the texture is simply drawn by SDL.
+    texels_[slot] = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+}
+
+void ImageBackend::textureGone(TextureId id) {
+    auto slot = static_cast<std::size_t>(id - 1);
+    if (id > 0 && slot < texels_.size() && texels_[slot]) {
+        SDL_FreeSurface(texels_[slot]);
+        texels_[slot] = nullptr;
+    }
 }
 
 void ImageBackend::beginFrame(Color clear) {
@@ -256,6 +283,13 @@ void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int 
                    surface_->pitch / 4};
     if (texture == 0 && rasterFlatTriangles(t, vertices, vertexCount, indices, indexCount))
         return;
+    auto slot = static_cast<std::size_t>(texture - 1);
+    if (texture > 0 && slot < texels_.size() && texels_[slot]) {
+        const SDL_Surface* s = texels_[slot];
+        RasterTexture tex{static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+        if (rasterTexturedTriangles(t, tex, vertices, vertexCount, indices, indexCount))
+            return;
+    }
     SdlBackend::drawTriangles(texture, vertices, vertexCount, indices, indexCount);
     // SDL queues its drawing; it must land before our next direct writes.
     SDL_RenderFlush(renderer());

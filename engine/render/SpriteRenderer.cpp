@@ -97,8 +97,13 @@ void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) c
     Vec2 pos = tr.position().xy();
     float rot = tr.rotation();
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
-    for (Vec2& p : out)
-        p = pos + rotate({p.x * sx, p.y * sy}, rot);
+    // rotate() for every corner, with its sine and cosine worked out once for them all.
+    float rad = rot * kDegToRad;
+    float c = std::cos(rad), s = std::sin(rad);
+    for (Vec2& p : out) {
+        Vec2 v{p.x * sx, p.y * sy};
+        p = pos + Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
+    }
     // A mirrored transform turns the winding around; keep it counter-clockwise.
     if (sx * sy < 0)
         std::reverse(out.begin(), out.end());

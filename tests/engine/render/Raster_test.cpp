@@ -160,3 +160,73 @@ TEST(Raster, ClearFillsEveryRowAndLeavesThePaddingBetweenRows) {
             ASSERT_EQ(pixels[y * pitch + x], x < kW ? 0xff0a141eu : 0x12345678u)
                 << "row " << y << ", column " << x;
 }
+
+namespace {
+
+// A quad over pixels x0..x1, y0..y1 with texture coordinates u0..u1, v0..v1, in one tint.
+bool textureQuad(Canvas& c, const RasterTexture& tex, float x0, float y0, float x1, float y1,
+                 float u0, float u1, Vertex tint) {
+    Vertex v[4];
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        v[i] = tint;
+        v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i];
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    return rasterTexturedTriangles(c.target, tex, v, 4, idx, 6);
+}
+
+} // namespace
+
+// Text and images: each pixel takes the texel under its centre, tinted, and blends by the
+// texel's alpha; a texel with none leaves the pixel as it was.
+TEST(Raster, TexturedQuadsSampleTheTexelUnderEachPixelCentre) {
+    // Two rows of four texels: opaque white, opaque red, clear, half-transparent white.
+    const std::uint32_t texels[8] = {0xffffffffu, 0xffff0000u, 0x00ffffffu, 0x80ffffffu,
+                                     0xffffffffu, 0xffff0000u, 0x00ffffffu, 0x80ffffffu};
+    RasterTexture tex{texels, 4, 2, 4};
+    Vertex white; // the vertex default is opaque white: no tint
+    // Twice the texture's size: every texel covers two by two pixels.
+    {
+        Canvas c;
+        ASSERT_TRUE(textureQuad(c, tex, 4, 2, 12, 6, 0, 1, white));
+        for (int y = 2; y < 6; ++y) {
+            EXPECT_EQ(c.at(4, y), 0xffffffffu);
+            EXPECT_EQ(c.at(5, y), 0xffffffffu);
+            EXPECT_EQ(c.at(6, y), kRed);
+            EXPECT_EQ(c.at(8, y), kBackground) << "a clear texel draws nothing";
+            EXPECT_EQ(c.at(10, y), 0xff808080u) << "half white over black";
+            EXPECT_EQ(c.at(3, y), kBackground);
+            EXPECT_EQ(c.at(12, y), kBackground);
+        }
+        EXPECT_EQ(c.at(4, 1), kBackground);
+        EXPECT_EQ(c.at(4, 6), kBackground);
+    }
+    // u running backwards mirrors the picture; a tint multiplies it.
+    {
+        Canvas c;
+        Vertex green = white;
+        green.r = 0, green.b = 0;
+        ASSERT_TRUE(textureQuad(c, tex, 0, 0, 8, 4, 1, 0, green));
+        EXPECT_EQ(c.at(7, 1), 0xff00ff00u) << "the white texel, now on the right, tinted green";
+        EXPECT_EQ(c.at(5, 1), 0xff000000u) << "red tinted green is black";
+        EXPECT_EQ(c.at(0, 1), 0xff008000u);
+    }
+    // Corners of different colours are left to the caller; broken coordinates draw nothing.
+    {
+        Canvas c;
+        Vertex v[3];
+        v[0].x = 0, v[1].x = 10, v[2].y = 10;
+        v[2].r = 0;
+        const int idx[3] = {0, 1, 2};
+        EXPECT_FALSE(rasterTexturedTriangles(c.target, tex, v, 3, idx, 3));
+        v[2].r = 255;
+        v[1].u = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_TRUE(rasterTexturedTriangles(c.target, tex, v, 3, idx, 3));
+        v[1].u = 1e30f;
+        v[2].v = -1e30f;
+        EXPECT_TRUE(rasterTexturedTriangles(c.target, tex, v, 3, idx, 3));
+        EXPECT_FALSE(rasterTexturedTriangles(c.target, RasterTexture{}, v, 3, idx, 3));
+    }
+}

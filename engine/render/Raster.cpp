@@ -283,13 +283,27 @@ inline int texelWithin(double c, int size) {
     return static_cast<int>(c);
 }
 
-void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vertex& v0,
-                     const Vertex& v1, const Vertex& v2) {
-    const Vertex* v[3] = {&v0, &v1, &v2};
-    for (const Vertex* p : v)
+inline bool nearOne(double texelsPerPixel) {
+    return texelsPerPixel > 0.8 && texelsPerPixel < 1.25;
+}
+
+// A corner moved onto the nearest pixel corner (where floats still hold fractions).
+inline float onWholePixel(float c) {
+    return std::fabs(c) < 1e7f ? std::floor(c + 0.5f) : c;
+}
+
+void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vertex& c0,
+                     const Vertex& c1, const Vertex& c2) {
+    for (const Vertex* p : {&c0, &c1, &c2})
         if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->u) ||
             !std::isfinite(p->v))
             return;
+    // Corners on whole pixels: a picture drawn at about its own size (text is) keeps its
+    // rows and columns of texels on rows and columns of pixels, crisp, as a blit does.
+    Vertex v0 = c0, v1 = c1, v2 = c2;
+    for (Vertex* p : {&v0, &v1, &v2})
+        p->x = onWholePixel(p->x), p->y = onWholePixel(p->y);
+    const Vertex* v[3] = {&v0, &v1, &v2};
     // Texture coordinates in texels as an affine function of the screen point.
     double ax = v0.x, ay = v0.y, bx = v1.x - ax, by = v1.y - ay, cx = v2.x - ax, cy = v2.y - ay;
     double det = bx * cy - cx * by;
@@ -300,6 +314,18 @@ void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vert
     double t0 = v0.v * h, dt1 = v1.v * h - t0, dt2 = v2.v * h - t0;
     double dudx = (du1 * cy - du2 * by) / det, dudy = (du2 * bx - du1 * cx) / det;
     double dtdx = (dt1 * cy - dt2 * by) / det, dtdy = (dt2 * bx - dt1 * cx) / det;
+    // Text is made a little taller than asked and drawn to the asked size, a texel and a bit
+    // per pixel: sampled to that scale, thin letters lose whole rows and columns. An upright
+    // picture drawn within a quarter of its own size is shown texel for pixel instead, from
+    // the corner where the texture starts, cut at the quad's far sides (their margins are
+    // the font's spacing), as a blit shows it.
+    if (dudy == 0 && dtdx == 0 && nearOne(std::fabs(dudx)) && nearOne(std::fabs(dtdy))) {
+        double sx = dudx > 0 ? 1 : -1, sy = dtdy > 0 ? 1 : -1;
+        // Keep the texture's start (u = 0, v = 0) where the scaled mapping puts it.
+        double originX = ax - u0 / dudx, originY = ay - t0 / dtdy;
+        dudx = sx, dtdy = sy;
+        u0 = (ax - originX) * sx, t0 = (ay - originY) * sy;
+    }
 
     std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
     float y0 = v[0]->y, y2 = v[2]->y;

@@ -230,3 +230,28 @@ TEST(Raster, TexturedQuadsSampleTheTexelUnderEachPixelCentre) {
         EXPECT_FALSE(rasterTexturedTriangles(c.target, RasterTexture{}, v, 3, idx, 3));
     }
 }
+
+// Text is made a little larger than the size it is drawn at: an upright picture within a
+// quarter of its own size is shown texel for pixel from where the texture starts, its far
+// edge cut, so thin letters keep every row and column (sampled to scale they lose some).
+TEST(Raster, PicturesNearTheirOwnSizeAreShownTexelForPixel) {
+    std::uint32_t texels[16];
+    for (int i = 0; i < 16; ++i) // eight columns of distinct greys, two rows
+        texels[i] = 0xff000000u | (0x101010u * static_cast<std::uint32_t>(1 + i % 8));
+    RasterTexture tex{texels, 8, 2, 8};
+    Vertex white;
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "mirrored" : "upright");
+        Canvas c;
+        // Seven pixels wide for eight texels; corners off the pixel grid are put on it.
+        ASSERT_TRUE(textureQuad(c, tex, 2.4f, 3, 9.4f, 5, flipped ? 1.0f : 0.0f,
+                                flipped ? 0.0f : 1.0f, white));
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t column = flipped ? 6 - x : x;
+            EXPECT_EQ(c.at(2 + x, 3), texels[column]) << "pixel " << x;
+            EXPECT_EQ(c.at(2 + x, 4), texels[8 + column]) << "pixel " << x;
+        }
+        EXPECT_EQ(c.at(1, 3), kBackground);
+        EXPECT_EQ(c.at(9, 3), kBackground);
+    }
+}

@@ -52,13 +52,25 @@ void RenderSystem::untrack(Renderable& r) {
 namespace {
 
 constexpr std::size_t kPrefetchAhead = 4;
+// About what a renderer's own fields take (a sprite's shape, size, flips, colour).
+constexpr std::size_t kRendererBytes = 192;
 
-inline void prefetch(const void* p) {
+// Asks for the cache lines of `bytes` from p (a hint: never faults, even past an object).
+inline void prefetch(const void* p, std::size_t bytes = 1) {
 #if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+    __builtin_prefetch(c + bytes - 1);
 #else
-    (void)p;
+    (void)p, (void)bytes;
 #endif
+}
+
+// What culling reads of an object: its transform and, just after it, its parent.
+inline void prefetchPose(const SceneObject* o) {
+    if (o)
+        prefetch(&o->transform(), sizeof(Transform) + 2 * sizeof(void*));
 }
 
 // Whether a world box can show in the view: the view's rectangle, turned with the camera,
@@ -113,18 +125,18 @@ void RenderSystem::draw() {
     items_.clear();
     ViewTest inView(view);
     // Most renderers are looked at only here, once a frame, and the frame's pixels have
-    // pushed them out of the caches since; each one then waits for memory twice or three
-    // times over (the renderer, its object, the parent). Asking for them a few items ahead
-    // lets those waits overlap, so renderers out of view cost little.
+    // pushed them out of the caches since; each one then waits for memory several times over
+    // (the renderer, its object's pose, the parent's). Asking for them a few items ahead lets
+    // those waits overlap, so renderers out of view cost little. Each step reads only what
+    // the step before it asked for.
     const std::size_t count = tracked_.size();
-    // Each step reads only what the step before it asked for.
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 3 * kPrefetchAhead < count)
-            prefetch(tracked_[i + 3 * kPrefetchAhead]);
+            prefetch(tracked_[i + 3 * kPrefetchAhead], kRendererBytes);
         if (i + 2 * kPrefetchAhead < count)
-            prefetch(&tracked_[i + 2 * kPrefetchAhead]->object());
+            prefetchPose(&tracked_[i + 2 * kPrefetchAhead]->object());
         if (i + kPrefetchAhead < count)
-            prefetch(tracked_[i + kPrefetchAhead]->object().parent());
+            prefetchPose(tracked_[i + kPrefetchAhead]->object().parent());
         Renderable* r = tracked_[i];
         if (over && !over->draws(*r))
             continue;

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/WorldPose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,47 +60,18 @@ void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Ve
     }
 }
 
-// World position, rotation and scale of a transform in one walk up the chain, the same
-// numbers as position(), rotation() and lossyScale() give in three. Culling asks for them
-// for every renderer of the scene every frame, most of them out of view; a parent that is
-// not turned costs no sine and cosine.
-struct WorldPose {
-    Vec2 position;
-    float rotation;
-    Vec2 scale;
-};
-
-WorldPose worldPose(const Transform& t) {
-    Vec3 ls = t.localScale();
-    WorldPose w{t.localPosition().xy(), t.localRotation(), {ls.x, ls.y}};
-    for (const SceneObject* a = t.object().parent(); a; a = a->parent()) {
-        const Transform& at = a->transform();
-        Vec3 s = at.localScale();
-        float r = at.localRotation();
-        Vec2 q{w.position.x * s.x, w.position.y * s.y};
-        if (r != 0)
-            q = rotate(q, r);
-        w.position = q + at.localPosition().xy();
-        w.rotation += r;
-        w.scale = {w.scale.x * s.x, w.scale.y * s.y};
-    }
-    return w;
-}
-
 } // namespace
 
 void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) const {
     out.clear();
-    const Transform& tr = object().transform();
-    Vec3 scale = tr.lossyScale();
+    const WorldPose pose = WorldPose::of(object().transform());
+    const Vec2 scale = pose.scale, pos = pose.position;
     float radiusPx = std::fabs(size.x * 0.5f * scale.x) * pixelsPerUnit;
     localOutline(*this, radiusPx, out);
-    Vec2 pos = tr.position().xy();
-    float rot = tr.rotation();
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
     // rotate() for every corner, with its sine and cosine worked out once for them all.
-    float rad = rot * kDegToRad;
-    float c = std::cos(rad), s = std::sin(rad);
+    float c, s;
+    turnOf(pose.rotation, c, s);
     for (Vec2& p : out) {
         Vec2 v{p.x * sx, p.y * sy};
         p = pos + Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
@@ -110,7 +82,7 @@ void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) c
 }
 
 bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
-    const WorldPose pose = worldPose(object().transform());
+    const WorldPose pose = WorldPose::of(object().transform());
     const Vec2 scale = pose.scale;
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
     // The local box of the outline, scaled and flipped.
@@ -132,11 +104,8 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
         hi = {hx, hy};
     }
     // Turned with the object: the box around the turned box.
-    float c = 1, s = 0;
-    if (pose.rotation != 0) {
-        float a = pose.rotation * kDegToRad;
-        c = std::cos(a), s = std::sin(a);
-    }
+    float c, s;
+    turnOf(pose.rotation, c, s);
     Vec2 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
     Vec2 centre = pose.position + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
     Vec2 extent{std::fabs(c) * half.x + std::fabs(s) * half.y,

@@ -283,6 +283,8 @@ inline int texelWithin(double c, int size) {
     return static_cast<int>(c);
 }
 
+constexpr double kJustInside = 1e-3; // of a pixel
+
 inline bool nearOne(double texelsPerPixel) {
     return texelsPerPixel > 0.8 && texelsPerPixel < 1.25;
 }
@@ -314,17 +316,16 @@ void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vert
     double t0 = v0.v * h, dt1 = v1.v * h - t0, dt2 = v2.v * h - t0;
     double dudx = (du1 * cy - du2 * by) / det, dudy = (du2 * bx - du1 * cx) / det;
     double dtdx = (dt1 * cy - dt2 * by) / det, dtdy = (dt2 * bx - dt1 * cx) / det;
-    // Text is made a little taller than asked and drawn to the asked size, a texel and a bit
-    // per pixel: sampled to that scale, thin letters lose whole rows and columns. An upright
-    // picture drawn within a quarter of its own size is shown texel for pixel instead, from
-    // the corner where the texture starts, cut at the quad's far sides (their margins are
-    // the font's spacing), as a blit shows it.
+    // Where in each pixel the texture is read: the centre, but for an upright picture drawn
+    // within a quarter of its own size (text is made a little taller than asked, then drawn
+    // to the asked size) the pixel's edge on the side where the texture starts, as a blit
+    // steps through it: read at the centres, thin letters lose rows and columns in their
+    // middle instead of one now and then.
+    double sampleX = 0.5, sampleY = 0.5;
     if (dudy == 0 && dtdx == 0 && nearOne(std::fabs(dudx)) && nearOne(std::fabs(dtdy))) {
-        double sx = dudx > 0 ? 1 : -1, sy = dtdy > 0 ? 1 : -1;
-        // Keep the texture's start (u = 0, v = 0) where the scaled mapping puts it.
-        double originX = ax - u0 / dudx, originY = ay - t0 / dtdy;
-        dudx = sx, dtdy = sy;
-        u0 = (ax - originX) * sx, t0 = (ay - originY) * sy;
+        // Just inside the edge, so a texel boundary on it never rounds the wrong way.
+        sampleX = dudx > 0 ? kJustInside : 1 - kJustInside;
+        sampleY = dtdy > 0 ? kJustInside : 1 - kJustInside;
     }
 
     std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
@@ -347,7 +348,7 @@ void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vert
         if (c1 <= c0)
             continue;
         std::uint32_t* p = t.pixels + static_cast<std::ptrdiff_t>(row) * t.pitch;
-        double px = c0 + 0.5 - ax, py = yc - ay;
+        double px = c0 + sampleX - ax, py = row + sampleY - ay;
         double u = u0 + dudx * px + dudy * py, tv = t0 + dtdx * px + dtdy * py;
         for (int c = c0; c < c1; ++c, u += dudx, tv += dtdx) {
             std::uint32_t texel =

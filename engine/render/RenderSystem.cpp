@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 
 #include <algorithm>

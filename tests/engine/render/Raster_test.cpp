@@ -232,26 +232,28 @@ TEST(Raster, TexturedQuadsSampleTheTexelUnderEachPixelCentre) {
 }
 
 // Text is made a little larger than the size it is drawn at: an upright picture within a
-// quarter of its own size is shown texel for pixel from where the texture starts, its far
-// edge cut, so thin letters keep every row and column (sampled to scale they lose some).
-TEST(Raster, PicturesNearTheirOwnSizeAreShownTexelForPixel) {
-    std::uint32_t texels[16];
-    for (int i = 0; i < 16; ++i) // eight columns of distinct greys, two rows
-        texels[i] = 0xff000000u | (0x101010u * static_cast<std::uint32_t>(1 + i % 8));
-    RasterTexture tex{texels, 8, 2, 8};
+// quarter of its own size is read at each pixel's edge where the texture starts, as a blit
+// steps through it, so it drops a column now and then (here the eighth and the last) and
+// keeps both ends; read at the centres, thin letters lose columns in their middle.
+TEST(Raster, PicturesNearTheirOwnSizeAreSteppedThroughAsABlit) {
+    std::uint32_t texels[32];
+    for (int i = 0; i < 32; ++i) // sixteen columns of distinct greys, two rows
+        texels[i] = 0xff000000u | (0x0f0f0fu * static_cast<std::uint32_t>(1 + i % 16));
+    RasterTexture tex{texels, 16, 2, 16};
+    const int want[14] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14};
     Vertex white;
-    for (bool flipped : {false, true}) {
-        SCOPED_TRACE(flipped ? "mirrored" : "upright");
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "upright");
         Canvas c;
-        // Seven pixels wide for eight texels; corners off the pixel grid are put on it.
-        ASSERT_TRUE(textureQuad(c, tex, 2.4f, 3, 9.4f, 5, flipped ? 1.0f : 0.0f,
-                                flipped ? 0.0f : 1.0f, white));
-        for (int x = 0; x < 7; ++x) {
-            std::uint32_t column = flipped ? 6 - x : x;
+        // Fourteen pixels wide for sixteen texels; corners off the pixel grid are put on it.
+        ASSERT_TRUE(textureQuad(c, tex, 2.4f, 3, 16.4f, 5, mirrored ? 1.0f : 0.0f,
+                                mirrored ? 0.0f : 1.0f, white));
+        for (int x = 0; x < 14; ++x) {
+            int column = want[mirrored ? 13 - x : x];
             EXPECT_EQ(c.at(2 + x, 3), texels[column]) << "pixel " << x;
-            EXPECT_EQ(c.at(2 + x, 4), texels[8 + column]) << "pixel " << x;
+            EXPECT_EQ(c.at(2 + x, 4), texels[16 + column]) << "pixel " << x;
         }
         EXPECT_EQ(c.at(1, 3), kBackground);
-        EXPECT_EQ(c.at(9, 3), kBackground);
+        EXPECT_EQ(c.at(16, 3), kBackground);
     }
 }

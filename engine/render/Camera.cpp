@@ -7,8 +7,10 @@
 
 namespace engine {
 
+// Every corner of every shape goes through these: a camera that is not turned (the game's
+// never is) skips the sine and cosine, with the very same result.
 Vec2 CameraView::worldToScreen(Vec2 world) const {
-    Vec2 local = rotate(world - center, -rotation);
+    Vec2 local = rotation == 0 ? world - center : rotate(world - center, -rotation);
     float ppu = pixelsPerUnit();
     return {local.x * ppu + pixelWidth * 0.5f, local.y * ppu + pixelHeight * 0.5f};
 }
@@ -16,7 +18,7 @@ Vec2 CameraView::worldToScreen(Vec2 world) const {
 Vec2 CameraView::screenToWorld(Vec2 screen) const {
     float ppu = pixelsPerUnit();
     Vec2 local{(screen.x - pixelWidth * 0.5f) / ppu, (screen.y - pixelHeight * 0.5f) / ppu};
-    return center + rotate(local, rotation);
+    return center + (rotation == 0 ? local : rotate(local, rotation));
 }
 
 void Camera::describe(FieldTable<Camera>& t) {

@@ -1,6 +1,7 @@
 #include "engine/render/DrawContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -57,9 +58,32 @@ Vertex DrawContext::at(Vertex v, Vec2 screen, Vec2 uv) const {
     return v;
 }
 
+namespace {
+constexpr int kMinCircleSegments = 12, kMaxCircleSegments = 96;
+}
+
 int DrawContext::circleSegments(float pixelRadius) {
     int n = static_cast<int>(std::ceil(2 * kPi * std::max(pixelRadius, 0.0f) / 6.0f));
-    return std::clamp(n, 12, 96);
+    return std::clamp(n, kMinCircleSegments, kMaxCircleSegments);
+}
+
+const Vec2* DrawContext::unitCircle(int n) {
+    // Every table one after the other: n = 12 first, then 13, ... 96.
+    constexpr int kTotal = (kMinCircleSegments + kMaxCircleSegments) *
+                           (kMaxCircleSegments - kMinCircleSegments + 1) / 2;
+    static const std::array<Vec2, kTotal> tables = [] {
+        std::array<Vec2, kTotal> t{};
+        std::size_t k = 0;
+        for (int m = kMinCircleSegments; m <= kMaxCircleSegments; ++m)
+            for (int i = 0; i < m; ++i) {
+                float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(m);
+                t[k++] = {std::cos(a), std::sin(a)};
+            }
+        return t;
+    }();
+    n = std::clamp(n, kMinCircleSegments, kMaxCircleSegments);
+    int offset = (kMinCircleSegments + n - 1) * (n - kMinCircleSegments) / 2;
+    return tables.data() + offset;
 }
 
 void DrawContext::emitFan(const Vec2* screen, int count, Color color) {
@@ -157,11 +181,10 @@ void DrawContext::fillCircleScreen(Vec2 center, float radius, Color color) {
     if (radius <= 0 || color.a <= 0)
         return;
     int n = circleSegments(radius);
+    const Vec2* unit = unitCircle(n);
     scratch_.clear();
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-        scratch_.push_back({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius});
-    }
+    for (int i = 0; i < n; ++i)
+        scratch_.push_back({center.x + unit[i].x * radius, center.y + unit[i].y * radius});
     emitFan(scratch_.data(), n, color);
 }
 
@@ -173,9 +196,9 @@ void DrawContext::ringScreen(Vec2 center, float radius, float thickness, Color c
     float inner = std::max(radius - thickness, 0.0f);
     int base = static_cast<int>(vertices_.size());
     const Vertex c = coloured(color);
+    const Vec2* unit = unitCircle(n);
     for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-        Vec2 d{std::cos(a), std::sin(a)};
+        Vec2 d = unit[i];
         vertices_.push_back(at(c, center + d * radius));
         vertices_.push_back(at(c, center + d * inner));
     }

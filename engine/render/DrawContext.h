@@ -35,6 +35,9 @@ public:
 
     // Segments that keep a circle of r pixels looking round.
     static int circleSegments(float pixelRadius);
+    // The n corners of a unit circle, counter-clockwise from (1, 0): {cos, sin} of 2 pi i / n,
+    // for any n circleSegments gives. Worked out once, not for every circle of every frame.
+    static const Vec2* unitCircle(int n);
 
 private:
     // A vertex of colour c, and a copy of one placed at a screen point (y flipped).

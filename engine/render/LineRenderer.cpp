@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/WorldPose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ bool LineRenderer::worldBounds(Vec2& min, Vec2& max) const {
         return false;
     const Transform& tr = object().transform();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        Vec2 p = useWorldSpace ? points[i].xy() : tr.transformPoint(points[i]).xy();
+        Vec2 p = useWorldSpace ? points[i].xy() : worldPoint(tr, points[i]);
         if (i == 0) {
             min = max = p;
         } else {
@@ -43,7 +44,7 @@ void LineRenderer::render(DrawContext& dc) {
         return;
     const Transform& tr = object().transform();
     auto at = [&](std::size_t i) {
-        return useWorldSpace ? points[i].xy() : tr.transformPoint(points[i]).xy();
+        return useWorldSpace ? points[i].xy() : worldPoint(tr, points[i]);
     };
     float ppu = dc.view().pixelsPerUnit();
     // Round joints hide the notches between segments of wide lines.

@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 
 #include <algorithm>
@@ -51,6 +52,28 @@ void RenderSystem::untrack(Renderable& r) {
 
 namespace {
 
+constexpr std::size_t kPrefetchAhead = 4;
+// About what a renderer's own fields take (a sprite's shape, size, flips, colour).
+constexpr std::size_t kRendererBytes = 192;
+
+// Asks for the cache lines of `bytes` from p (a hint: never faults, even past an object).
+inline void prefetch(const void* p, std::size_t bytes = 1) {
+#if defined(__GNUC__) || defined(__clang__)
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+    __builtin_prefetch(c + bytes - 1);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
+// What culling reads of an object: its transform and, just after it, its parent.
+inline void prefetchPose(const SceneObject* o) {
+    if (o)
+        prefetch(&o->transform(), sizeof(Transform) + 2 * sizeof(void*));
+}
+
 // Whether a world box can show in the view: the view's rectangle, turned with the camera,
 // against the box, with a couple of pixels to spare.
 class ViewTest {
@@ -59,13 +82,18 @@ public:
         float a = v.rotation * kDegToRad;
         cos_ = std::fabs(std::cos(a));
         sin_ = std::fabs(std::sin(a));
+        // Into the view's frame, as rotate() turns by -rotation, worked out once per frame.
+        float back = -v.rotation * kDegToRad;
+        backCos_ = std::cos(back);
+        backSin_ = std::sin(back);
         float spare = 2 / v.pixelsPerUnit();
         halfW_ = v.halfWidth + spare;
         halfH_ = v.halfHeight + spare;
     }
     bool sees(Vec2 min, Vec2 max) const {
         Vec2 half = (max - min) * 0.5f;
-        Vec2 local = rotate((min + max) * 0.5f - view_.center, -view_.rotation);
+        Vec2 d = (min + max) * 0.5f - view_.center;
+        Vec2 local{d.x * backCos_ - d.y * backSin_, d.x * backSin_ + d.y * backCos_};
         float ex = cos_ * half.x + sin_ * half.y, ey = sin_ * half.x + cos_ * half.y;
         // Written so that a box with a NaN in it is out of view.
         return std::fabs(local.x) <= halfW_ + ex && std::fabs(local.y) <= halfH_ + ey;
@@ -73,7 +101,7 @@ public:
 
 private:
     const CameraView& view_;
-    float cos_, sin_, halfW_, halfH_;
+    float cos_, sin_, backCos_, backSin_, halfW_, halfH_;
 };
 
 } // namespace
@@ -97,7 +125,20 @@ void RenderSystem::draw() {
 
     items_.clear();
     ViewTest inView(view);
-    for (Renderable* r : tracked_) {
+    // Most renderers are looked at only here, once a frame, and the frame's pixels have
+    // pushed them out of the caches since; each one then waits for memory several times over
+    // (the renderer, its object's pose, the parent's). Asking for them a few items ahead lets
+    // those waits overlap, so renderers out of view cost little. Each step reads only what
+    // the step before it asked for.
+    const std::size_t count = tracked_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 3 * kPrefetchAhead < count)
+            prefetch(tracked_[i + 3 * kPrefetchAhead], kRendererBytes);
+        if (i + 2 * kPrefetchAhead < count)
+            prefetchPose(&tracked_[i + 2 * kPrefetchAhead]->object());
+        if (i + kPrefetchAhead < count)
+            prefetchPose(tracked_[i + kPrefetchAhead]->object().parent());
+        Renderable* r = tracked_[i];
         if (over && !over->draws(*r))
             continue;
         bool screen = r->screenSpace();

@@ -119,6 +119,7 @@ void SdlBackend::destroyTexture(TextureId id) {
     if (SDL_Texture*& t = textures_[static_cast<std::size_t>(id - 1)]) {
         SDL_DestroyTexture(t);
         t = nullptr;
+        textureGone(id);
     }
 }
 
@@ -127,12 +128,15 @@ std::size_t SdlBackend::textureCount() const {
         std::count_if(textures_.begin(), textures_.end(), [](SDL_Texture* t) { return t; }));
 }
 
+namespace {
+Uint8 clearChannel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+} // namespace
+
 void SdlBackend::beginFrame(Color c) {
-    ++frame_;
-    auto ch = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-    };
-    SDL_SetRenderDrawColor(renderer_, ch(c.r), ch(c.g), ch(c.b), 255);
+    countFrame();
+    SDL_SetRenderDrawColor(renderer_, clearChannel(c.r), clearChannel(c.g), clearChannel(c.b), 255);
     SDL_RenderClear(renderer_);
 }
 
@@ -170,8 +174,10 @@ TextureInfo SdlBackend::image(const std::string& name) {
     std::string err;
     if (SDL_RWops* rw = openAsset(name, err)) {
         if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
-            if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s))
+            if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
                 info = {store(t), s->w, s->h};
+                texturePixels(info.id, s);
+            }
             SDL_FreeSurface(s);
         } else {
             err = "cannot decode image '" + name + "': " + IMG_GetError();
@@ -199,6 +205,7 @@ TextureInfo SdlBackend::text(const std::string& utf8, int pixelHeight) {
                 float k = static_cast<float>(pixelHeight) / static_cast<float>(TTF_FontHeight(f));
                 info = {store(t), static_cast<int>(std::lround(s->w * k)),
                         static_cast<int>(std::lround(s->h * k))};
+                texturePixels(info.id, s);
             }
             SDL_FreeSurface(s);
         }
@@ -233,13 +240,41 @@ std::unique_ptr<ImageBackend> ImageBackend::create(int width, int height, std::s
 
 ImageBackend::~ImageBackend() {
     releaseAll();
+    for (SDL_Surface* s : texels_)
+        if (s)
+            SDL_FreeSurface(s);
     if (surface_)
         SDL_FreeSurface(surface_);
 }
 
+void ImageBackend::texturePixels(TextureId id, SDL_Surface* surface) {
+    if (id <= 0)
+        return;
+    auto slot = static_cast<std::size_t>(id - 1);
+    if (texels_.size() <= slot)
+        texels_.resize(slot + 1, nullptr);
+    if (texels_[slot])
+        SDL_FreeSurface(texels_[slot]);
+    // Without a copy (out of memory) the texture is simply drawn by SDL.
+    texels_[slot] = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+}
+
+void ImageBackend::textureGone(TextureId id) {
+    auto slot = static_cast<std::size_t>(id - 1);
+    if (id > 0 && slot < texels_.size() && texels_[slot]) {
+        SDL_FreeSurface(texels_[slot]);
+        texels_[slot] = nullptr;
+    }
+}
+
 void ImageBackend::beginFrame(Color clear) {
-    SdlBackend::beginFrame(clear); // frame count and SDL's own state
-    SDL_RenderFlush(renderer());
+    // Cleared straight into the image: SDL's clear writes past the caches, and every shape
+    // drawn after it then waits for its pixels to come back from memory. Nothing of SDL's is
+    // queued here, its drawing is flushed as it is made.
+    countFrame();
+    RasterTarget t{static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                   surface_->pitch / 4};
+    rasterClear(t, clearChannel(clear.r), clearChannel(clear.g), clearChannel(clear.b));
 }
 
 void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
@@ -248,6 +283,13 @@ void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int 
                    surface_->pitch / 4};
     if (texture == 0 && rasterFlatTriangles(t, vertices, vertexCount, indices, indexCount))
         return;
+    auto slot = static_cast<std::size_t>(texture - 1);
+    if (texture > 0 && slot < texels_.size() && texels_[slot]) {
+        const SDL_Surface* s = texels_[slot];
+        RasterTexture tex{static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+        if (rasterTexturedTriangles(t, tex, vertices, vertexCount, indices, indexCount))
+            return;
+    }
     SdlBackend::drawTriangles(texture, vertices, vertexCount, indices, indexCount);
     // SDL queues its drawing; it must land before our next direct writes.
     SDL_RenderFlush(renderer());

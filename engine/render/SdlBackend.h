@@ -43,6 +43,12 @@ protected:
     bool setRenderer(SDL_Renderer* r, std::string& error);
     void setSize(int w, int h) { width_ = w, height_ = h; }
     void releaseAll();
+    // A new frame for the text cache's ages (beginFrame does it for the SDL renderer).
+    void countFrame() { ++frame_; }
+    // A texture was made from the surface (still alive during the call), and a texture is
+    // gone: for a backend that draws textures itself from its own copy of their pixels.
+    virtual void texturePixels(TextureId /*id*/, SDL_Surface* /*surface*/) {}
+    virtual void textureGone(TextureId /*id*/) {}
 
 private:
     struct Cached {
@@ -82,9 +88,10 @@ public:
     static std::unique_ptr<ImageBackend> create(int width, int height, std::string& error);
     ~ImageBackend() override;
 
-    // Flat-coloured triangles are filled by our own rasteriser, straight into the image
-    // (several times faster than the general software path); textured ones (text, images)
-    // go through SDL's software renderer.
+    // Triangles are filled by our own rasteriser, straight into the image (several times
+    // faster than the general software path): flat-coloured ones, and textured ones (text,
+    // images) in one colour, from a copy of the texture's pixels. Anything else goes
+    // through SDL's software renderer.
     void beginFrame(Color clear) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
@@ -95,7 +102,14 @@ public:
 
 private:
     ImageBackend() = default;
+    void texturePixels(TextureId id, SDL_Surface* surface) override;
+    void textureGone(TextureId id) override;
+
     SDL_Surface* surface_ = nullptr;
+    // ARGB copies of the textures' pixels, index = id - 1 (nullptr: none): text and images
+    // are drawn from them by our own rasteriser, SDL's textured triangles cost several times
+    // as much.
+    std::vector<SDL_Surface*> texels_;
 };
 
 // A resizable window with vsync; F11 and Alt+Enter (handled by the input layer) toggle

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/WorldPose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,9 @@ void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Ve
         break;
     case SpriteShape::Circle: {
         int n = DrawContext::circleSegments(pixelRadiusHint);
-        for (int i = 0; i < n; ++i) {
-            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-            out.push_back({std::cos(a) * h.x, std::sin(a) * h.x});
-        }
+        const Vec2* unit = DrawContext::unitCircle(n);
+        for (int i = 0; i < n; ++i)
+            out.push_back({unit[i].x * h.x, unit[i].y * h.x});
         break;
     }
     case SpriteShape::Capsule: {
@@ -64,23 +64,26 @@ void localOutline(const SpriteRenderer& s, float pixelRadiusHint, std::vector<Ve
 
 void SpriteRenderer::worldOutline(std::vector<Vec2>& out, float pixelsPerUnit) const {
     out.clear();
-    const Transform& tr = object().transform();
-    Vec3 scale = tr.lossyScale();
+    const WorldPose pose = WorldPose::of(object().transform());
+    const Vec2 scale = pose.scale, pos = pose.position;
     float radiusPx = std::fabs(size.x * 0.5f * scale.x) * pixelsPerUnit;
     localOutline(*this, radiusPx, out);
-    Vec2 pos = tr.position().xy();
-    float rot = tr.rotation();
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
-    for (Vec2& p : out)
-        p = pos + rotate({p.x * sx, p.y * sy}, rot);
+    // rotate() for every corner, with its sine and cosine worked out once for them all.
+    float c, s;
+    turnOf(pose.rotation, c, s);
+    for (Vec2& p : out) {
+        Vec2 v{p.x * sx, p.y * sy};
+        p = pos + Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
+    }
     // A mirrored transform turns the winding around; keep it counter-clockwise.
     if (sx * sy < 0)
         std::reverse(out.begin(), out.end());
 }
 
 bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
-    const Transform& tr = object().transform();
-    Vec3 scale = tr.lossyScale();
+    const WorldPose pose = WorldPose::of(object().transform());
+    const Vec2 scale = pose.scale;
     float sx = scale.x * (flipX ? -1.0f : 1.0f), sy = scale.y * (flipY ? -1.0f : 1.0f);
     // The local box of the outline, scaled and flipped.
     Vec2 lo, hi;
@@ -101,10 +104,10 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
         hi = {hx, hy};
     }
     // Turned with the object: the box around the turned box.
-    float a = tr.rotation() * kDegToRad;
-    float c = std::cos(a), s = std::sin(a);
+    float c, s;
+    turnOf(pose.rotation, c, s);
     Vec2 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
-    Vec2 centre = tr.position().xy() + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
+    Vec2 centre = pose.position + Vec2{mid.x * c - mid.y * s, mid.x * s + mid.y * c};
     Vec2 extent{std::fabs(c) * half.x + std::fabs(s) * half.y,
                 std::fabs(s) * half.x + std::fabs(c) * half.y};
     min = centre - extent;

@@ -1,0 +1,53 @@
+#include "engine/render/WorldPose.h"
+
+#include "engine/core/SceneObject.h"
+
+#include <cmath>
+
+namespace engine {
+
+void turnOf(float degrees, float& c, float& s) {
+    // NaN never equals itself, so it is worked out (to NaN) every time.
+    thread_local float lastDegrees = 0, lastC = 1, lastS = 0;
+    if (degrees != lastDegrees) {
+        float r = degrees * kDegToRad;
+        lastC = std::cos(r);
+        lastS = std::sin(r);
+        lastDegrees = degrees;
+    }
+    c = lastC, s = lastS;
+}
+
+Vec2 turned(Vec2 v, float degrees) {
+    if (degrees == 0)
+        return v;
+    float c, s;
+    turnOf(degrees, c, s);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+WorldPose WorldPose::of(const Transform& t) {
+    Vec3 ls = t.localScale();
+    WorldPose w{t.localPosition().xy(), t.localRotation(), {ls.x, ls.y}};
+    for (const SceneObject* a = t.object().parent(); a; a = a->parent()) {
+        const Transform& at = a->transform();
+        Vec3 s = at.localScale();
+        float r = at.localRotation();
+        w.position = turned({w.position.x * s.x, w.position.y * s.y}, r) + at.localPosition().xy();
+        w.rotation += r;
+        w.scale = {w.scale.x * s.x, w.scale.y * s.y};
+    }
+    return w;
+}
+
+Vec2 worldPoint(const Transform& t, Vec3 local) {
+    Vec2 p = local.xy();
+    for (const SceneObject* o = &t.object(); o; o = o->parent()) {
+        const Transform& ot = o->transform();
+        Vec3 s = ot.localScale();
+        p = turned({p.x * s.x, p.y * s.y}, ot.localRotation()) + ot.localPosition().xy();
+    }
+    return p;
+}
+
+} // namespace engine

@@ -96,45 +96,76 @@ void Watchdog::check(WorldImpl& world) {
     }
     current_.clear();
     faults_.clear();
-    for (b2Body* b = world.world_.GetBodyList(); b; b = b->GetNext()) {
-        if (!b->IsEnabled() || !movable(b))
+    mended_ = false;
+    // The world's body list rather than Box2D's: a stream to read, not a chain to follow.
+    const std::vector<BodySlot>& bodies = world.bodies_;
+    const std::size_t n = bodies.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            prefetchBody(bodies[i + kPrefetchAhead].body);
+        const BodySlot& slot = bodies[i];
+        const b2Body* b = slot.body;
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody) {
+            current_.push_back({nullptr, slot.rb});
             continue;
+        }
         if (const char* what = bodyFault(*b))
-            faults_.push_back({b, &WorldImpl::bodyOf(b)->object(), nullptr, what});
-        current_.push_back({b, WorldImpl::bodyOf(b), fromB2(b->GetPosition()), b->GetAngle(),
-                            fromB2(b->GetLinearVelocity()), b->GetAngularVelocity()});
+            faults_.push_back({b, slot.object, nullptr, what});
+        current_.push_back({b, slot.rb, fromB2(b->GetPosition()), b->GetAngle(),
+                            fromB2(b->GetWorldCenter()), b->IsAwake()});
     }
-    jointsNow_.clear();
-    for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
-        const bool whole = withinReach(*j);
-        jointsNow_.push_back({j, whole});
-        // A joint tears from a whole state: one made with its anchors apart (a hinge told
-        // to snap two bodies together, a distance joint shorter than the gap) is closing.
-        if (whole || !wasWhole(j, jointsNow_.size() - 1))
-            continue;
-        // NaN gaps land here too. The joint's own object is named, with the other side.
-        b2Body* body = movable(j->GetBodyA()) ? j->GetBodyA() : j->GetBodyB();
-        if (!movable(body))
-            continue;
-        const auto* joint = reinterpret_cast<const Joint*>(j->GetUserData().pointer);
-        const SceneObject* named = joint ? &joint->object() : &WorldImpl::bodyOf(body)->object();
-        b2Body* otherBody = body == j->GetBodyA() ? j->GetBodyB() : j->GetBodyA();
-        const SceneObject* other = nullptr;
-        if (movable(otherBody))
-            other = &WorldImpl::bodyOf(otherBody)->object();
-        if (other == named)
-            other = &WorldImpl::bodyOf(body)->object();
-        faults_.push_back({body, named, other, "a torn joint"});
+    if (jointsChanged_) {
+        jointsNow_.clear();
+        for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
+            const bool whole = withinReach(*j);
+            jointsNow_.push_back({j, whole});
+            // A joint tears from a whole state: one made with its anchors apart (a hinge told
+            // to snap two bodies together, a distance joint shorter than the gap) is closing.
+            if (!whole && wasWhole(j, jointsNow_.size() - 1))
+                noteTorn(*j);
+        }
+        std::swap(jointsLast_, jointsNow_);
+        jointsChanged_ = false;
+    } else {
+        // The same joints as after the last step, in the same order: their states are
+        // updated where they are kept.
+        const std::size_t count = jointsLast_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count)
+                prefetch(jointsLast_[i + kPrefetchAhead].joint);
+            JointState& js = jointsLast_[i];
+            auto* j = static_cast<b2Joint*>(const_cast<void*>(js.joint));
+            const bool was = js.whole;
+            js.whole = withinReach(*j);
+            if (!js.whole && was)
+                noteTorn(*j);
+        }
     }
     if (!faults_.empty()) {
         mend();
+        mended_ = true;
         // The mended units are back in a pose where their joints were whole.
-        for (JointState& js : jointsNow_)
+        for (JointState& js : jointsLast_)
             if (!js.whole)
                 js.whole = withinReach(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
     }
     std::swap(last_, current_);
-    std::swap(jointsLast_, jointsNow_);
+}
+
+void Watchdog::noteTorn(b2Joint& j) {
+    // NaN gaps land here too. The joint's own object is named, with the other side.
+    b2Body* body = movable(j.GetBodyA()) ? j.GetBodyA() : j.GetBodyB();
+    if (!movable(body))
+        return;
+    const auto* joint = reinterpret_cast<const Joint*>(j.GetUserData().pointer);
+    const SceneObject* named = joint ? &joint->object() : &WorldImpl::bodyOf(body)->object();
+    b2Body* otherBody = body == j.GetBodyA() ? j.GetBodyB() : j.GetBodyA();
+    const SceneObject* other = nullptr;
+    if (movable(otherBody))
+        other = &WorldImpl::bodyOf(otherBody)->object();
+    if (other == named)
+        other = &WorldImpl::bodyOf(body)->object();
+    faults_.push_back({body, named, other, "a torn joint"});
 }
 
 bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {
@@ -209,9 +240,10 @@ void Watchdog::mend() {
                 b->SetLinearVelocity(b2Vec2(0, 0));
                 b->SetAngularVelocity(0);
                 b->SetAwake(true);
-                now = sound;
-                now.velocity = {};
-                now.angular = 0;
+                now.position = sound.position;
+                now.angle = sound.angle;
+                now.center = fromB2(b->GetWorldCenter());
+                now.awake = true;
             }
             line += "; " + quoted(unit) + " was put back in its last sound pose";
         } else {

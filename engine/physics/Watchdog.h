@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+class b2Joint;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -62,15 +64,26 @@ public:
     };
     void force(const Forced& forced) { forced_ = forced; }
 
-private:
+    // A Box2D joint was made or destroyed: the next check walks Box2D's joint list again
+    // instead of the states it kept.
+    void jointsChanged() { jointsChanged_ = true; }
+
+    // A body as the check found it (or as it mended it), one for each entry of the world's
+    // body list, in that order, so the write-back after it reads them in a stream instead
+    // of going back to the Box2D bodies.
     struct Pose {
-        const void* body = nullptr;      // the Box2D body it belongs to (null: taken out)
+        const void* body = nullptr;      // the Box2D body (null: static or out of the simulation)
         const void* component = nullptr; // and its RigidBody, should an address be reused
         Vec2 position{};
         float angle = 0; // radians
-        Vec2 velocity{};
-        float angular = 0;
+        Vec2 center{};   // of mass, in the world
+        bool awake = false;
     };
+    // This step's poses, from the check to the write-back. Null after a step that mended
+    // something: what the mending destroyed or disabled changed the world's list.
+    const std::vector<Pose>* posesForWriteBack() const { return mended_ ? nullptr : &last_; }
+
+private:
     struct Restores {
         Handle<SceneObject> unit;
         int count = 0;
@@ -89,9 +102,14 @@ private:
     };
     // Whether the joint was whole after the last step; false for a joint new since then.
     bool wasWhole(const void* joint, std::size_t hint) const;
+    // Records a fault for a joint that tore in this step.
+    void noteTorn(b2Joint& joint);
 
     std::vector<Pose> last_, current_;
+    // Box2D's joints in the order of its list, each with its state after the last step.
     std::vector<JointState> jointsLast_, jointsNow_;
+    bool jointsChanged_ = true;
+    bool mended_ = false;
     std::vector<Restores> restores_;
     std::vector<Handle<SceneObject>> brokenDown_; // fighters taken out of the simulation
     std::uint64_t steps_ = 0;

@@ -36,7 +36,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
 
 WorldImpl::~WorldImpl() {
     // Components may outlive the world: leave them inert rather than dangling.
-    for (RigidBody* rb : bodies_) {
+    for (BodySlot& slot : bodies_) {
+        RigidBody* rb = slot.rb;
         rb->world_ = nullptr;
         rb->native_ = nullptr;
         rb->colliders_.clear();
@@ -65,8 +66,8 @@ WorldImpl::~WorldImpl() {
 void WorldImpl::setContinuousMode(ContinuousMode mode) {
     continuousMode_ = mode;
     world_.SetContinuousPhysics(mode == ContinuousMode::Box2DBullets);
-    for (RigidBody* rb : bodies_)
-        nativeBody(rb->native_)->SetBullet(bulletFlag(*rb));
+    for (BodySlot& slot : bodies_)
+        slot.body->SetBullet(bulletFlag(*slot.rb));
 }
 
 std::uint64_t WorldImpl::pairKey(const Collider& a, const Collider& b) {

@@ -78,6 +78,32 @@ template <class T> void removeIndexed(std::vector<T*>& list, T& item, int T::*in
     item.*index = -1;
 }
 
+// A body's hot data, in the world's body list: the passes over every body in a step read
+// these in a stream, and reach into a component, its object or its Box2D body only where
+// they must.
+struct BodySlot {
+    RigidBody* rb = nullptr;
+    b2Body* body = nullptr;
+    SceneObject* object = nullptr;
+    std::uint32_t versionSeen = 0; // the object's transformVersion() the body last matched
+    bool nested = false;           // under another body's object: written back every step
+    // What a step must move it, at least, for the sweep to look closer: the least of the
+    // reaches it has as a fast body and as another (sweepFastBodies).
+    float minReach = 0.05f;
+};
+
+// Asks the memory for what a pass will read a few entries ahead: the body list is a stream,
+// but the objects and the Box2D bodies it points to are scattered.
+inline void prefetch(const void* p) {
+    __builtin_prefetch(p);
+}
+// A Box2D body's flags, pose, centre and velocities lie in its first 76 bytes.
+inline void prefetchBody(const b2Body* b) {
+    prefetch(b);
+    prefetch(reinterpret_cast<const char*>(b) + 72);
+}
+constexpr std::size_t kPrefetchAhead = 8;
+
 class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
 public:
     explicit WorldImpl(PhysicsWorld& owner);
@@ -89,7 +115,7 @@ public:
     PhysicsSettings settings_;
 
     // Registries.
-    std::vector<RigidBody*> bodies_;
+    std::vector<BodySlot> bodies_; // in write-back order (writeBack sorts it)
     std::vector<Collider*> colliders_;
     std::vector<Joint*> joints_;
     std::vector<PointEffector*> effectors_;
@@ -137,7 +163,7 @@ public:
     void updateBounds();
     // A body whose centre is out of bounds: an assembly's is noted, a loose one's object is
     // destroyed by dropLeaving() once the write-back is done.
-    void noteIfOutside(RigidBody& rb, b2Vec2 center);
+    void noteIfOutside(RigidBody& rb, Vec2 center);
     void dropLeaving();
     std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
     const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume
@@ -147,6 +173,9 @@ public:
     bool delivering_ = false;
 
     // Bodies.
+    BodySlot& slotOf(const RigidBody& rb) { return bodies_[static_cast<std::size_t>(rb.index_)]; }
+    void addSlot(RigidBody& rb, b2Body* body);
+    void removeSlot(RigidBody& rb);
     b2Body* ensureBody(RigidBody& rb);
     void destroyBody(RigidBody& rb);
     void enableBody(RigidBody& rb, bool on);
@@ -199,9 +228,11 @@ public:
         return rb.fastBody_ && continuousMode_ == ContinuousMode::Box2DBullets;
     }
     void syncTransforms();
+    // The body list in write-back order, after a body joined, left or moved in the tree.
+    void sortBodies();
     // Poses written back to the objects, and the bounds checked, after the step.
     void writeBack();
-    void settle(RigidBody& rb);
+    void settle(BodySlot& slot);
     void markSeen(RigidBody& rb);
     void step(float dt);
     // Moves and turns take their velocities for the step; afterwards the bodies get back the

@@ -66,6 +66,7 @@ void WorldImpl::createJoint(Joint& j) {
         return;
     made->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(&j);
     j.native_ = made;
+    watchdog_.jointsChanged();
     if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end())
         joints_.push_back(&j);
 }
@@ -79,6 +80,7 @@ void WorldImpl::destroyJoint(Joint& j) {
     }
     world_.DestroyJoint(static_cast<b2Joint*>(j.native_));
     j.native_ = nullptr;
+    watchdog_.jointsChanged();
 }
 
 void WorldImpl::unregisterJoint(Joint& j) {
@@ -87,6 +89,7 @@ void WorldImpl::unregisterJoint(Joint& j) {
 }
 
 void WorldImpl::SayGoodbye(b2Joint* joint) {
+    watchdog_.jointsChanged(); // gone with one of its bodies
     if (auto* j = reinterpret_cast<Joint*>(joint->GetUserData().pointer))
         j->native_ = nullptr;
 }

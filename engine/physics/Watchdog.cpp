@@ -126,13 +126,20 @@ void Watchdog::check(WorldImpl& world) {
         }
         std::swap(jointsLast_, jointsNow_);
         jointsChanged_ = false;
+        gone_.clear();
+        forgetJoints_ = false;
     } else {
         // The same joints as after the last step, in the same order: their states are
         // updated where they are kept.
         const std::size_t count = jointsLast_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count)
-                prefetch(jointsLast_[i + kPrefetchAhead].joint);
+            if (i + kPrefetchAhead < count) {
+                // Its type, its bodies and (for the joints that have them) its local anchors.
+                const auto* ahead = static_cast<const char*>(jointsLast_[i + kPrefetchAhead].joint);
+                prefetch(ahead);
+                prefetch(ahead + 96);
+                prefetch(ahead + 140);
+            }
             JointState& js = jointsLast_[i];
             auto* j = static_cast<b2Joint*>(const_cast<void*>(js.joint));
             const bool was = js.whole;
@@ -169,6 +176,8 @@ void Watchdog::noteTorn(b2Joint& j) {
 }
 
 bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {
+    if (forgetJoints_ || std::find(gone_.begin(), gone_.end(), joint) != gone_.end())
+        return false; // made since the last step where a destroyed one was
     if (hint < jointsLast_.size() && jointsLast_[hint].joint == joint)
         return jointsLast_[hint].whole;
     for (const JointState& js : jointsLast_)

@@ -64,9 +64,19 @@ public:
     };
     void force(const Forced& forced) { forced_ = forced; }
 
-    // A Box2D joint was made or destroyed: the next check walks Box2D's joint list again
-    // instead of the states it kept.
-    void jointsChanged() { jointsChanged_ = true; }
+    Watchdog() { gone_.reserve(kGoneJoints); }
+
+    // A Box2D joint was made, or is about to be destroyed: the next check walks Box2D's joint
+    // list again instead of the states it kept. A joint made later in the place of a
+    // destroyed one is new, not the old one at the same address.
+    void jointMade() { jointsChanged_ = true; }
+    void jointGone(const void* joint) {
+        jointsChanged_ = true;
+        if (gone_.size() < gone_.capacity())
+            gone_.push_back(joint);
+        else
+            forgetJoints_ = true; // too many at once to list: every joint counts as new
+    }
 
     // A body as the check found it (or as it mended it), one for each entry of the world's
     // body list, in that order, so the write-back after it reads them in a stream instead
@@ -109,6 +119,9 @@ private:
     // Box2D's joints in the order of its list, each with its state after the last step.
     std::vector<JointState> jointsLast_, jointsNow_;
     bool jointsChanged_ = true;
+    static constexpr std::size_t kGoneJoints = 64;
+    std::vector<const void*> gone_; // destroyed since the last check
+    bool forgetJoints_ = false;
     bool mended_ = false;
     std::vector<Restores> restores_;
     std::vector<Handle<SceneObject>> brokenDown_; // fighters taken out of the simulation

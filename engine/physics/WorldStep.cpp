@@ -111,7 +111,9 @@ void WorldImpl::writeBack() {
             const BodySlot& ahead = bodies_[i + kPrefetchAhead];
             if (!poses)
                 prefetch(ahead.body);
+            // Its transform, parent, children and version, which may straddle two lines.
             prefetch(&ahead.object->transform());
+            prefetch(&ahead.object->children());
         }
         BodySlot& slot = bodies_[i];
         Vec2 p, center;

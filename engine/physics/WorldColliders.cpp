@@ -43,7 +43,7 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     if (c.id_ == 0)
         c.id_ = nextColliderId_++;
     updateShapes(*c.shapes_, c, pose.position, pose.degrees, pose.scale, *shapeScratch_);
-    createFixtures(*body, c, *c.shapes_, c.fixtures_);
+    createFixtures(*body, c, *c.shapes_, filterOf(c), c.fixtures_);
     c.builtPosition_ = pose.position;
     c.builtRotation_ = pose.degrees;
     c.builtScale_ = pose.scale;
@@ -105,8 +105,9 @@ void WorldImpl::unregisterCollider(Collider& c) {
 
 void WorldImpl::refilter(Collider& c) {
     c.layer_ = c.object().layer();
+    const b2Filter filter = filterOf(c);
     for (void* f : c.fixtures_)
-        static_cast<b2Fixture*>(f)->Refilter();
+        static_cast<b2Fixture*>(f)->SetFilterData(filter); // and refilters its contacts
     findNewContacts();
 }
 

@@ -76,9 +76,22 @@ std::uint64_t WorldImpl::pairKey(const Collider& a, const Collider& b) {
 }
 
 bool WorldImpl::shouldCollide(const Collider& a, const Collider& b) const {
-    if (a.group_ != 0 && a.group_ == b.group_)
-        return false;
-    return (settings_.matrix.row(a.layer_) >> b.layer_) & 1u;
+    return meet(a.layer_, a.group_, b.layer_, b.group_);
+}
+
+b2Filter WorldImpl::filterOf(const Collider& c) {
+    b2Filter f;
+    f.categoryBits = static_cast<uint16>(c.layer_);
+    f.maskBits = static_cast<uint16>(c.group_ & 0xffffu);
+    f.groupIndex = static_cast<int16>(static_cast<uint16>(c.group_ >> 16));
+    return f;
+}
+
+bool WorldImpl::shouldCollide(const b2Filter& a, const b2Filter& b) const {
+    auto group = [](const b2Filter& f) {
+        return std::uint32_t(f.maskBits) | std::uint32_t(static_cast<uint16>(f.groupIndex)) << 16;
+    };
+    return meet(a.categoryBits, group(a), b.categoryBits, group(b));
 }
 void WorldImpl::wakeAll() {
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())

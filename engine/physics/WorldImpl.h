@@ -246,6 +246,17 @@ public:
 
     bool canChange() const { return !world_.IsLocked(); }
     bool shouldCollide(const Collider& a, const Collider& b) const;
+    // Two colliders on these layers, in these collision groups (0: none), meet.
+    bool meet(int layerA, std::uint32_t groupA, int layerB, std::uint32_t groupB) const {
+        if (groupA != 0 && groupA == groupB)
+            return false;
+        return (settings_.matrix.row(layerA) >> layerB) & 1u;
+    }
+    // A collider's layer and group, carried in its fixtures' filter data, which Box2D's broad
+    // phase holds when it asks whether a new pair meets: no reach into the colliders.
+    // Box2D's own use of the filter is replaced by ShouldCollide.
+    static b2Filter filterOf(const Collider& c);
+    bool shouldCollide(const b2Filter& a, const b2Filter& b) const;
 
     // Box2D callbacks: they only record.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;

@@ -34,30 +34,6 @@ const char* bodyFault(const b2Body& b) {
     return nullptr;
 }
 
-// How far apart a joint's two anchors may be, or a negative number for joint types whose
-// anchors move freely.
-float allowedGap(b2Joint& j) {
-    switch (j.GetType()) {
-    case e_revoluteJoint:
-    case e_weldJoint:
-        return 0;
-    case e_distanceJoint:
-        return static_cast<b2DistanceJoint&>(j).GetMaxLength();
-    default:
-        return -1;
-    }
-}
-
-// Whether a joint's anchors are within reach of each other. Joint types whose anchors move
-// freely, and joints out of the simulation, always are; NaN anchors never are.
-bool withinReach(b2Joint& j) {
-    const float allowed = j.IsEnabled() ? allowedGap(j) : -1;
-    if (allowed < 0)
-        return true;
-    const float gap = (j.GetAnchorB() - j.GetAnchorA()).Length();
-    return gap <= allowed + Watchdog::kTornDistance;
-}
-
 bool movable(const b2Body* b) {
     return b && b->GetType() != b2_staticBody && WorldImpl::bodyOf(b);
 }
@@ -117,11 +93,10 @@ void Watchdog::check(WorldImpl& world) {
     if (jointsChanged_) {
         jointsNow_.clear();
         for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
-            const bool whole = withinReach(*j);
-            jointsNow_.push_back({j, whole});
+            jointsNow_.push_back(watch(*j));
             // A joint tears from a whole state: one made with its anchors apart (a hinge told
             // to snap two bodies together, a distance joint shorter than the gap) is closing.
-            if (!whole && wasWhole(j, jointsNow_.size() - 1))
+            if (!jointsNow_.back().whole && wasWhole(j, jointsNow_.size() - 1))
                 noteTorn(*j);
         }
         std::swap(jointsLast_, jointsNow_);
@@ -134,27 +109,25 @@ void Watchdog::check(WorldImpl& world) {
         const std::size_t count = jointsLast_.size();
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kPrefetchAhead < count) {
-                // Its type, its bodies and (for the joints that have them) its local anchors.
-                const auto* ahead = static_cast<const char*>(jointsLast_[i + kPrefetchAhead].joint);
-                prefetch(ahead);
-                prefetch(ahead + 96);
-                prefetch(ahead + 140);
+                prefetch(jointsLast_[i + kPrefetchAhead].bodyA);
+                prefetch(jointsLast_[i + kPrefetchAhead].bodyB);
             }
             JointState& js = jointsLast_[i];
-            auto* j = static_cast<b2Joint*>(const_cast<void*>(js.joint));
             const bool was = js.whole;
-            js.whole = withinReach(*j);
+            js.whole = withinReach(js);
             if (!js.whole && was)
-                noteTorn(*j);
+                noteTorn(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
         }
     }
     if (!faults_.empty()) {
         mend();
         mended_ = true;
         // The mended units are back in a pose where their joints were whole.
+        // (What the mending destroyed took its joints with it: those are not read.)
         for (JointState& js : jointsLast_)
-            if (!js.whole)
-                js.whole = withinReach(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
+            if (!js.whole && !forgetJoints_ &&
+                std::find(gone_.begin(), gone_.end(), js.joint) == gone_.end())
+                js.whole = withinReach(js);
     }
     std::swap(last_, current_);
 }
@@ -173,6 +146,49 @@ void Watchdog::noteTorn(b2Joint& j) {
     if (other == named)
         other = &WorldImpl::bodyOf(body)->object();
     faults_.push_back({body, named, other, "a torn joint"});
+}
+
+Watchdog::JointState Watchdog::watch(b2Joint& j) {
+    JointState js;
+    js.joint = &j;
+    js.bodyA = j.GetBodyA();
+    js.bodyB = j.GetBodyB();
+    auto anchors = [&](const auto& typed, float allowed) {
+        js.localA = fromB2(typed.GetLocalAnchorA());
+        js.localB = fromB2(typed.GetLocalAnchorB());
+        js.allowed = allowed;
+    };
+    // A hinge's and a fixed joint's anchors meet; a distance joint's stay within its length.
+    // Our joints change none of this without making their Box2D joint again.
+    switch (j.GetType()) {
+    case e_revoluteJoint:
+        anchors(static_cast<const b2RevoluteJoint&>(j), 0);
+        break;
+    case e_weldJoint:
+        anchors(static_cast<const b2WeldJoint&>(j), 0);
+        break;
+    case e_distanceJoint: {
+        const auto& d = static_cast<const b2DistanceJoint&>(j);
+        anchors(d, d.GetMaxLength());
+        break;
+    }
+    default:
+        break;
+    }
+    js.whole = withinReach(js);
+    return js;
+}
+
+bool Watchdog::withinReach(const JointState& js) {
+    if (js.allowed < 0)
+        return true;
+    const auto* a = static_cast<const b2Body*>(js.bodyA);
+    const auto* b = static_cast<const b2Body*>(js.bodyB);
+    if (!a->IsEnabled() || !b->IsEnabled())
+        return true;
+    const b2Vec2 anchorA = b2Mul(a->GetTransform(), toB2(js.localA));
+    const b2Vec2 anchorB = b2Mul(b->GetTransform(), toB2(js.localB));
+    return (anchorB - anchorA).Length() <= js.allowed + kTornDistance;
 }
 
 bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {

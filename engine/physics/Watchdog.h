@@ -106,10 +106,21 @@ private:
     // Counts one more restore of the unit; false once it has had its share.
     bool spendRestore(const SceneObject& unit);
 
+    // A joint as the check reads it. What stays fixed while its Box2D joint lives (its
+    // bodies, its anchors on them, how far apart they may be) is kept here, so a step's check
+    // reads this list and the bodies' poses, not the joints.
     struct JointState {
         const void* joint = nullptr; // the Box2D joint
-        bool whole = true;           // its anchors within reach
+        const void* bodyA = nullptr;
+        const void* bodyB = nullptr;
+        Vec2 localA{}, localB{}; // its anchors on its bodies
+        float allowed = -1;      // how far apart they may be; negative: they move freely
+        bool whole = true;       // its anchors within reach
     };
+    static JointState watch(b2Joint& joint);
+    // Whether a joint's anchors are within reach of each other. Joint types whose anchors
+    // move freely, and joints out of the simulation, always are; NaN anchors never are.
+    static bool withinReach(const JointState& joint);
     // Whether the joint was whole after the last step; false for a joint new since then.
     bool wasWhole(const void* joint, std::size_t hint) const;
     // Records a fault for a joint that tore in this step.

@@ -43,7 +43,8 @@ WorldImpl::~WorldImpl() {
         rb->colliders_.clear();
         rb->index_ = rb->moveIndex_ = -1;
     }
-    for (Collider* c : colliders_) {
+    for (ColliderSlot& slot : colliders_) {
+        Collider* c = slot.collider;
         c->world_ = nullptr;
         c->body_ = nullptr;
         c->staticBody_ = nullptr;

@@ -103,6 +103,17 @@ inline void prefetchBody(const b2Body* b) {
     prefetch(reinterpret_cast<const char*>(b) + 72);
 }
 constexpr std::size_t kPrefetchAhead = 8;
+// An object's transformVersion(), which is kept right after its transform.
+inline void prefetchVersion(const SceneObject* o) {
+    prefetch(reinterpret_cast<const char*>(&o->transform()) + sizeof(Transform));
+}
+
+// A collider in the world's list, with what the transform check of every step reads.
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+    std::uint32_t versionSeen = 0; // the object's transformVersion() the shapes last matched
+};
 
 class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
 public:
@@ -115,8 +126,8 @@ public:
     PhysicsSettings settings_;
 
     // Registries.
-    std::vector<BodySlot> bodies_; // in write-back order (writeBack sorts it)
-    std::vector<Collider*> colliders_;
+    std::vector<BodySlot> bodies_;        // in write-back order (writeBack sorts it)
+    std::vector<ColliderSlot> colliders_; // every collider built once, until it leaves
     std::vector<Joint*> joints_;
     std::vector<PointEffector*> effectors_;
     std::vector<RigidBody*> moves_;
@@ -189,6 +200,9 @@ public:
     void updateNesting(RigidBody& rb);
 
     // Colliders.
+    ColliderSlot& slotOf(const Collider& c) {
+        return colliders_[static_cast<std::size_t>(c.index_)];
+    }
     void buildCollider(Collider& c, bool resumable = false);
     void destroyShapes(Collider& c, bool resumable = false);
     void rebuildCollider(Collider& c, bool resumable);

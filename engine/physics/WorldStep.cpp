@@ -9,25 +9,22 @@
 namespace engine::physics_detail {
 
 void WorldImpl::syncTransforms() {
-    // Only versions are compared: the objects are all that is read outside the list.
+    // Only versions are compared: the objects' are all that is read outside the lists.
     const std::size_t n = bodies_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n)
-            prefetch(&bodies_[i + kPrefetchAhead].object->transform());
+            prefetchVersion(bodies_[i + kPrefetchAhead].object);
         const BodySlot& slot = bodies_[i];
         if (slot.versionSeen != slot.object->transformVersion())
             teleportIfMoved(*slot.rb);
     }
-    // Two steps ahead: the collider, then (once it has come) its object.
     const std::size_t colliders = colliders_.size();
     for (std::size_t i = 0; i < colliders; ++i) {
-        if (i + 2 * kPrefetchAhead < colliders)
-            prefetch(colliders_[i + 2 * kPrefetchAhead]);
         if (i + kPrefetchAhead < colliders)
-            prefetch(&colliders_[i + kPrefetchAhead]->object().transform());
-        Collider* c = colliders_[i];
-        if (c->versionSeen_ != c->object().transformVersion())
-            syncCollider(*c);
+            prefetchVersion(colliders_[i + kPrefetchAhead].object);
+        const ColliderSlot& slot = colliders_[i];
+        if (slot.versionSeen != slot.object->transformVersion())
+            syncCollider(*slot.collider);
     }
 }
 
@@ -180,7 +177,7 @@ void WorldImpl::markSeen(RigidBody& rb) {
     // their colliders belong to this body or to a nested body written after it.
     slotOf(rb).versionSeen = rb.object().transformVersion();
     for (Collider* c : rb.colliders_)
-        c->versionSeen_ = c->object().transformVersion();
+        slotOf(*c).versionSeen = c->object().transformVersion();
 }
 
 void WorldImpl::updateBounds() {

@@ -172,9 +172,13 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     Watchdog watchdog_;                        // checks every step (Watchdog.h)
     void updateBounds();
+    bool insideBounds(Vec2 center) const {
+        return center.x >= bounds_.min.x && center.x <= bounds_.max.x &&
+               center.y >= bounds_.min.y && center.y <= bounds_.max.y;
+    }
     // A body whose centre is out of bounds: an assembly's is noted, a loose one's object is
     // destroyed by dropLeaving() once the write-back is done.
-    void noteIfOutside(RigidBody& rb, Vec2 center);
+    void noteOutside(RigidBody& rb);
     void dropLeaving();
     std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
     const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume

@@ -133,8 +133,8 @@ void WorldImpl::writeBack() {
             center = fromB2(b->GetWorldCenter());
             awake = b->IsAwake();
         }
-        if (awake && haveBounds_)
-            noteIfOutside(*slot.rb, center);
+        if (awake && haveBounds_ && !insideBounds(center))
+            noteOutside(*slot.rb);
         if (!awake && !slot.nested)
             continue;
         SceneObject& obj = *slot.object;
@@ -212,10 +212,7 @@ void WorldImpl::updateBounds() {
     }
 }
 
-void WorldImpl::noteIfOutside(RigidBody& rb, Vec2 center) {
-    if (center.x >= bounds_.min.x && center.x <= bounds_.max.x && center.y >= bounds_.min.y &&
-        center.y <= bounds_.max.y)
-        return;
+void WorldImpl::noteOutside(RigidBody& rb) {
     SceneObject& obj = rb.object();
     if (groupOf(obj) != 0) {
         if (outside_.size() < outside_.capacity())

@@ -126,7 +126,7 @@ public:
     PhysicsSettings settings_;
 
     // Registries.
-    std::vector<BodySlot> bodies_;        // in write-back order (writeBack sorts it)
+    std::vector<BodySlot> bodies_;        // in write-back order (sortBodies)
     std::vector<ColliderSlot> colliders_; // every collider built once, until it leaves
     std::vector<Joint*> joints_;
     std::vector<PointEffector*> effectors_;

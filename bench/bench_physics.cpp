@@ -206,13 +206,19 @@ static void BM_RagdollsSideBySide(benchmark::State& state) {
     constexpr int kBlock = 10;
     using Clock = std::chrono::steady_clock;
     Clock::duration oursTime{}, rawTime{};
+    // Box2D's own step inside each, by its profile: what is left of ours is the layer's.
+    double oursBox2DMs = 0, rawBox2DMs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < kBlock; ++i) {
             ours.step();
+            oursBox2DMs += ours.physics.lastBox2DStepMilliseconds();
+        }
         const auto t1 = Clock::now();
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < kBlock; ++i) {
             raw.step();
+            rawBox2DMs += raw.world.GetProfile().step;
+        }
         const auto t2 = Clock::now();
         oursTime += t1 - t0;
         rawTime += t2 - t1;
@@ -223,6 +229,11 @@ static void BM_RagdollsSideBySide(benchmark::State& state) {
     state.counters["ours_us"] = oursUs;
     state.counters["raw_us"] = rawUs;
     state.counters["ratio"] = rawUs > 0 ? oursUs / rawUs : 0;
+    state.counters["ours_box2d_us"] = oursBox2DMs * 1000 / steps;
+    state.counters["raw_box2d_us"] = rawBox2DMs * 1000 / steps;
+    // Our layer's own time a step, and the raw scene's besides Box2D's step (its turns).
+    state.counters["layer_us"] = oursUs - oursBox2DMs * 1000 / steps;
+    state.counters["raw_rest_us"] = rawUs - rawBox2DMs * 1000 / steps;
 }
 BENCHMARK(BM_RagdollsSideBySide)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 

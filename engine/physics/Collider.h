@@ -102,9 +102,8 @@ private:
     std::uint32_t id_ = 0;
     std::uint32_t group_ = 0;
     int layer_ = 0;
-    int index_ = -1;
+    int index_ = -1;     // in the world's collider list, which holds the version it saw
     bool built_ = false; // attached to a body or a scenery body (shapes may still be none)
-    std::uint32_t versionSeen_ = 0;
     // Pose relative to the body and world scale the shapes were built with.
     Vec2 builtPosition_{};
     float builtRotation_ = 0;

@@ -234,6 +234,10 @@ int PhysicsWorld::bodyCount() const {
     return static_cast<int>(impl_->bodies_.size());
 }
 
+float PhysicsWorld::lastBox2DStepMilliseconds() const {
+    return impl_->world_.GetProfile().step;
+}
+
 int PhysicsWorld::touchingContactCount() const {
     int n = 0;
     for (const b2Contact* c = impl_->world_.GetContactList(); c; c = c->GetNext())

@@ -82,6 +82,9 @@ public:
 
     int bodyCount() const;
     int touchingContactCount() const;
+    // Milliseconds Box2D's own step took in the last world step, by its profile: the rest of
+    // a step is this layer's (benchmarks compare the two).
+    float lastBox2DStepMilliseconds() const;
     // Events waiting for the next delivery.
     std::size_t pendingEventCount() const;
 

@@ -110,12 +110,10 @@ private:
     PhysicsWorld* world_ = nullptr;
     void* native_ = nullptr;
     std::vector<Collider*> colliders_;
-    std::uint32_t versionSeen_ = 0;
     std::uint32_t effectorStamp_ = 0;
-    int index_ = -1;      // in the world's body list
-    int moveIndex_ = -1;  // in the world's list of pending moves
-    int depth_ = 0;       // in the hierarchy, so parents are written back before children
-    bool nested_ = false; // under another body's object: written back every step
+    int index_ = -1;     // in the world's body list, which holds its hot data
+    int moveIndex_ = -1; // in the world's list of pending moves
+    int depth_ = 0;      // in the hierarchy, so parents are written back before children
     bool hasMove_ = false, hasTurn_ = false;
     bool swept_ = false;
     Vec2 sweptVelocity_{};

@@ -250,8 +250,10 @@ bool updateShapes(ShapeCache& cache, const Collider& c, Vec2 position, float deg
     return true;
 }
 
-void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, std::vector<void*>& out) {
+void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, const b2Filter& filter,
+                    std::vector<void*>& out) {
     b2FixtureDef def;
+    def.filter = filter;
     def.density = 0; // mass comes from the body (see applyMass)
     def.friction = limits::nonNegative(c.friction(), limits::kMaxFriction, 0.4f);
     def.restitution = limits::nonNegative(c.bounciness(), limits::kMaxBounciness);

@@ -38,8 +38,10 @@ struct ShapeScratch {
 bool updateShapes(ShapeCache& cache, const Collider& c, Vec2 position, float degrees, Vec2 scale,
                   ShapeScratch& scratch);
 
-// Makes one fixture per cached shape on `body`, with the collider's material and flags.
-void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, std::vector<void*>& out);
+// Makes one fixture per cached shape on `body`, with the collider's material and flags and
+// the world's filter data for it.
+void createFixtures(b2Body& body, Collider& c, const ShapeCache& cache, const b2Filter& filter,
+                    std::vector<void*>& out);
 
 // A collider object's pose in its body's frame (or the world's, for scenery), with the
 // object's world scale.

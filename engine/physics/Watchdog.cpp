@@ -34,30 +34,6 @@ const char* bodyFault(const b2Body& b) {
     return nullptr;
 }
 
-// How far apart a joint's two anchors may be, or a negative number for joint types whose
-// anchors move freely.
-float allowedGap(b2Joint& j) {
-    switch (j.GetType()) {
-    case e_revoluteJoint:
-    case e_weldJoint:
-        return 0;
-    case e_distanceJoint:
-        return static_cast<b2DistanceJoint&>(j).GetMaxLength();
-    default:
-        return -1;
-    }
-}
-
-// Whether a joint's anchors are within reach of each other. Joint types whose anchors move
-// freely, and joints out of the simulation, always are; NaN anchors never are.
-bool withinReach(b2Joint& j) {
-    const float allowed = j.IsEnabled() ? allowedGap(j) : -1;
-    if (allowed < 0)
-        return true;
-    const float gap = (j.GetAnchorB() - j.GetAnchorA()).Length();
-    return gap <= allowed + Watchdog::kTornDistance;
-}
-
 bool movable(const b2Body* b) {
     return b && b->GetType() != b2_staticBody && WorldImpl::bodyOf(b);
 }
@@ -96,48 +72,128 @@ void Watchdog::check(WorldImpl& world) {
     }
     current_.clear();
     faults_.clear();
-    for (b2Body* b = world.world_.GetBodyList(); b; b = b->GetNext()) {
-        if (!b->IsEnabled() || !movable(b))
+    mended_ = false;
+    // The world's body list rather than Box2D's: a stream to read, not a chain to follow.
+    const std::vector<BodySlot>& bodies = world.bodies_;
+    const std::size_t n = bodies.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            prefetchBody(bodies[i + kPrefetchAhead].body);
+        const BodySlot& slot = bodies[i];
+        const b2Body* b = slot.body;
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody) {
+            current_.push_back({nullptr, slot.rb});
             continue;
+        }
         if (const char* what = bodyFault(*b))
-            faults_.push_back({b, &WorldImpl::bodyOf(b)->object(), nullptr, what});
-        current_.push_back({b, WorldImpl::bodyOf(b), fromB2(b->GetPosition()), b->GetAngle(),
-                            fromB2(b->GetLinearVelocity()), b->GetAngularVelocity()});
+            faults_.push_back({b, slot.object, nullptr, what});
+        current_.push_back({b, slot.rb, fromB2(b->GetPosition()), b->GetAngle(),
+                            fromB2(b->GetWorldCenter()), b->IsAwake()});
     }
-    jointsNow_.clear();
-    for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
-        const bool whole = withinReach(*j);
-        jointsNow_.push_back({j, whole});
-        // A joint tears from a whole state: one made with its anchors apart (a hinge told
-        // to snap two bodies together, a distance joint shorter than the gap) is closing.
-        if (whole || !wasWhole(j, jointsNow_.size() - 1))
-            continue;
-        // NaN gaps land here too. The joint's own object is named, with the other side.
-        b2Body* body = movable(j->GetBodyA()) ? j->GetBodyA() : j->GetBodyB();
-        if (!movable(body))
-            continue;
-        const auto* joint = reinterpret_cast<const Joint*>(j->GetUserData().pointer);
-        const SceneObject* named = joint ? &joint->object() : &WorldImpl::bodyOf(body)->object();
-        b2Body* otherBody = body == j->GetBodyA() ? j->GetBodyB() : j->GetBodyA();
-        const SceneObject* other = nullptr;
-        if (movable(otherBody))
-            other = &WorldImpl::bodyOf(otherBody)->object();
-        if (other == named)
-            other = &WorldImpl::bodyOf(body)->object();
-        faults_.push_back({body, named, other, "a torn joint"});
+    if (jointsChanged_) {
+        jointsNow_.clear();
+        for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
+            jointsNow_.push_back(watch(*j));
+            // A joint tears from a whole state: one made with its anchors apart (a hinge told
+            // to snap two bodies together, a distance joint shorter than the gap) is closing.
+            if (!jointsNow_.back().whole && wasWhole(j, jointsNow_.size() - 1))
+                noteTorn(*j);
+        }
+        std::swap(jointsLast_, jointsNow_);
+        jointsChanged_ = false;
+        gone_.clear();
+        forgetJoints_ = false;
+    } else {
+        // The same joints as after the last step, in the same order: their states are
+        // updated where they are kept.
+        const std::size_t count = jointsLast_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) {
+                prefetch(jointsLast_[i + kPrefetchAhead].bodyA);
+                prefetch(jointsLast_[i + kPrefetchAhead].bodyB);
+            }
+            JointState& js = jointsLast_[i];
+            const bool was = js.whole;
+            js.whole = withinReach(js);
+            if (!js.whole && was)
+                noteTorn(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
+        }
     }
     if (!faults_.empty()) {
         mend();
+        mended_ = true;
         // The mended units are back in a pose where their joints were whole.
-        for (JointState& js : jointsNow_)
-            if (!js.whole)
-                js.whole = withinReach(*static_cast<b2Joint*>(const_cast<void*>(js.joint)));
+        // (What the mending destroyed took its joints with it: those are not read.)
+        for (JointState& js : jointsLast_)
+            if (!js.whole && !forgetJoints_ &&
+                std::find(gone_.begin(), gone_.end(), js.joint) == gone_.end())
+                js.whole = withinReach(js);
     }
     std::swap(last_, current_);
-    std::swap(jointsLast_, jointsNow_);
+}
+
+void Watchdog::noteTorn(b2Joint& j) {
+    // NaN gaps land here too. The joint's own object is named, with the other side.
+    b2Body* body = movable(j.GetBodyA()) ? j.GetBodyA() : j.GetBodyB();
+    if (!movable(body))
+        return;
+    const auto* joint = reinterpret_cast<const Joint*>(j.GetUserData().pointer);
+    const SceneObject* named = joint ? &joint->object() : &WorldImpl::bodyOf(body)->object();
+    b2Body* otherBody = body == j.GetBodyA() ? j.GetBodyB() : j.GetBodyA();
+    const SceneObject* other = nullptr;
+    if (movable(otherBody))
+        other = &WorldImpl::bodyOf(otherBody)->object();
+    if (other == named)
+        other = &WorldImpl::bodyOf(body)->object();
+    faults_.push_back({body, named, other, "a torn joint"});
+}
+
+Watchdog::JointState Watchdog::watch(b2Joint& j) {
+    JointState js;
+    js.joint = &j;
+    js.bodyA = j.GetBodyA();
+    js.bodyB = j.GetBodyB();
+    auto anchors = [&](const auto& typed, float allowed) {
+        js.localA = fromB2(typed.GetLocalAnchorA());
+        js.localB = fromB2(typed.GetLocalAnchorB());
+        js.allowed = allowed;
+    };
+    // A hinge's and a fixed joint's anchors meet; a distance joint's stay within its length.
+    // Our joints change none of this without making their Box2D joint again.
+    switch (j.GetType()) {
+    case e_revoluteJoint:
+        anchors(static_cast<const b2RevoluteJoint&>(j), 0);
+        break;
+    case e_weldJoint:
+        anchors(static_cast<const b2WeldJoint&>(j), 0);
+        break;
+    case e_distanceJoint: {
+        const auto& d = static_cast<const b2DistanceJoint&>(j);
+        anchors(d, d.GetMaxLength());
+        break;
+    }
+    default:
+        break;
+    }
+    js.whole = withinReach(js);
+    return js;
+}
+
+bool Watchdog::withinReach(const JointState& js) {
+    if (js.allowed < 0)
+        return true;
+    const auto* a = static_cast<const b2Body*>(js.bodyA);
+    const auto* b = static_cast<const b2Body*>(js.bodyB);
+    if (!a->IsEnabled() || !b->IsEnabled())
+        return true;
+    const b2Vec2 anchorA = b2Mul(a->GetTransform(), toB2(js.localA));
+    const b2Vec2 anchorB = b2Mul(b->GetTransform(), toB2(js.localB));
+    return (anchorB - anchorA).Length() <= js.allowed + kTornDistance;
 }
 
 bool Watchdog::wasWhole(const void* joint, std::size_t hint) const {
+    if (forgetJoints_ || std::find(gone_.begin(), gone_.end(), joint) != gone_.end())
+        return false; // made since the last step where a destroyed one was
     if (hint < jointsLast_.size() && jointsLast_[hint].joint == joint)
         return jointsLast_[hint].whole;
     for (const JointState& js : jointsLast_)
@@ -209,9 +265,10 @@ void Watchdog::mend() {
                 b->SetLinearVelocity(b2Vec2(0, 0));
                 b->SetAngularVelocity(0);
                 b->SetAwake(true);
-                now = sound;
-                now.velocity = {};
-                now.angular = 0;
+                now.position = sound.position;
+                now.angle = sound.angle;
+                now.center = fromB2(b->GetWorldCenter());
+                now.awake = true;
             }
             line += "; " + quoted(unit) + " was put back in its last sound pose";
         } else {

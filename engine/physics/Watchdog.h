@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+class b2Joint;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -62,15 +64,36 @@ public:
     };
     void force(const Forced& forced) { forced_ = forced; }
 
-private:
+    Watchdog() { gone_.reserve(kGoneJoints); }
+
+    // A Box2D joint was made, or is about to be destroyed: the next check walks Box2D's joint
+    // list again instead of the states it kept. A joint made later in the place of a
+    // destroyed one is new, not the old one at the same address.
+    void jointMade() { jointsChanged_ = true; }
+    void jointGone(const void* joint) {
+        jointsChanged_ = true;
+        if (gone_.size() < gone_.capacity())
+            gone_.push_back(joint);
+        else
+            forgetJoints_ = true; // too many at once to list: every joint counts as new
+    }
+
+    // A body as the check found it (or as it mended it), one for each entry of the world's
+    // body list, in that order, so the write-back after it reads them in a stream instead
+    // of going back to the Box2D bodies.
     struct Pose {
-        const void* body = nullptr;      // the Box2D body it belongs to (null: taken out)
+        const void* body = nullptr;      // the Box2D body (null: static or out of the simulation)
         const void* component = nullptr; // and its RigidBody, should an address be reused
         Vec2 position{};
         float angle = 0; // radians
-        Vec2 velocity{};
-        float angular = 0;
+        Vec2 center{};   // of mass, in the world
+        bool awake = false;
     };
+    // This step's poses, from the check to the write-back. Null after a step that mended
+    // something: what the mending destroyed or disabled changed the world's list.
+    const std::vector<Pose>* posesForWriteBack() const { return mended_ ? nullptr : &last_; }
+
+private:
     struct Restores {
         Handle<SceneObject> unit;
         int count = 0;
@@ -83,15 +106,34 @@ private:
     // Counts one more restore of the unit; false once it has had its share.
     bool spendRestore(const SceneObject& unit);
 
+    // A joint as the check reads it. What stays fixed while its Box2D joint lives (its
+    // bodies, its anchors on them, how far apart they may be) is kept here, so a step's check
+    // reads this list and the bodies' poses, not the joints.
     struct JointState {
         const void* joint = nullptr; // the Box2D joint
-        bool whole = true;           // its anchors within reach
+        const void* bodyA = nullptr;
+        const void* bodyB = nullptr;
+        Vec2 localA{}, localB{}; // its anchors on its bodies
+        float allowed = -1;      // how far apart they may be; negative: they move freely
+        bool whole = true;       // its anchors within reach
     };
+    static JointState watch(b2Joint& joint);
+    // Whether a joint's anchors are within reach of each other. Joint types whose anchors
+    // move freely, and joints out of the simulation, always are; NaN anchors never are.
+    static bool withinReach(const JointState& joint);
     // Whether the joint was whole after the last step; false for a joint new since then.
     bool wasWhole(const void* joint, std::size_t hint) const;
+    // Records a fault for a joint that tore in this step.
+    void noteTorn(b2Joint& joint);
 
     std::vector<Pose> last_, current_;
+    // Box2D's joints in the order of its list, each with its state after the last step.
     std::vector<JointState> jointsLast_, jointsNow_;
+    bool jointsChanged_ = true;
+    static constexpr std::size_t kGoneJoints = 64;
+    std::vector<const void*> gone_; // destroyed since the last check
+    bool forgetJoints_ = false;
+    bool mended_ = false;
     std::vector<Restores> restores_;
     std::vector<Handle<SceneObject>> brokenDown_; // fighters taken out of the simulation
     std::uint64_t steps_ = 0;

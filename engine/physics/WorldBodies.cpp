@@ -61,7 +61,21 @@ void WorldImpl::updateNesting(RigidBody& rb) {
     if (depth != rb.depth_)
         bodiesUnsorted_ = true;
     rb.depth_ = depth;
-    rb.nested_ = nested;
+    slotOf(rb).nested = nested;
+}
+
+void WorldImpl::addSlot(RigidBody& rb, b2Body* body) {
+    rb.index_ = static_cast<int>(bodies_.size());
+    bodies_.push_back({&rb, body, &rb.object(), rb.object().transformVersion(), false,
+                       std::min(0.1f, std::max(rb.thinnest_, 0.05f))});
+}
+
+void WorldImpl::removeSlot(RigidBody& rb) {
+    const auto i = static_cast<std::size_t>(rb.index_);
+    bodies_[i] = bodies_.back();
+    bodies_[i].rb->index_ = static_cast<int>(i);
+    bodies_.pop_back();
+    rb.index_ = -1;
 }
 
 b2Body* WorldImpl::ensureBody(RigidBody& rb) {
@@ -86,8 +100,7 @@ b2Body* WorldImpl::ensureBody(RigidBody& rb) {
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     b2Body* body = world_.CreateBody(&def);
     rb.native_ = body;
-    rb.versionSeen_ = rb.object().transformVersion();
-    addIndexed(bodies_, rb, &RigidBody::index_);
+    addSlot(rb, body);
     bodiesUnsorted_ = true;
     rb.depth_ = -1;
     updateNesting(rb);
@@ -138,6 +151,7 @@ void WorldImpl::applyMass(RigidBody& rb) {
         }
     }
     rb.thinnest_ = thinnest;
+    slotOf(rb).minReach = std::min(0.1f, std::max(thinnest, 0.05f));
     const float m = limits::mass(rb.mass_);
     float ic;
     if (total > 0) {
@@ -176,10 +190,13 @@ void WorldImpl::applyBodyFlags(RigidBody& rb) {
 
 void WorldImpl::teleportIfMoved(RigidBody& rb) {
     b2Body* b = nativeBody(rb.native_);
-    const SceneObject& obj = rb.object();
-    if (!b || obj.transformVersion() == rb.versionSeen_ || !canChange())
+    if (!b || !canChange())
         return;
-    rb.versionSeen_ = obj.transformVersion();
+    const SceneObject& obj = rb.object();
+    BodySlot& slot = slotOf(rb);
+    if (obj.transformVersion() == slot.versionSeen)
+        return;
+    slot.versionSeen = obj.transformVersion();
     const NativePose pose = nativePose(obj.transform(), b->GetPosition(), b->GetAngle());
     if (pose.position != b->GetPosition() || pose.angle != b->GetAngle()) {
         b->SetTransform(pose.position, pose.angle);
@@ -233,7 +250,7 @@ void WorldImpl::destroyBody(RigidBody& rb) {
     rb.native_ = nullptr;
     world_.DestroyBody(b); // joints on it say goodbye
     if (rb.index_ >= 0) {
-        removeIndexed(bodies_, rb, &RigidBody::index_);
+        removeSlot(rb);
         bodiesUnsorted_ = true;
     }
     leavingBody_ = &rb;

@@ -43,17 +43,18 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     if (c.id_ == 0)
         c.id_ = nextColliderId_++;
     updateShapes(*c.shapes_, c, pose.position, pose.degrees, pose.scale, *shapeScratch_);
-    createFixtures(*body, c, *c.shapes_, c.fixtures_);
+    createFixtures(*body, c, *c.shapes_, filterOf(c), c.fixtures_);
     c.builtPosition_ = pose.position;
     c.builtRotation_ = pose.degrees;
     c.builtScale_ = pose.scale;
-    c.versionSeen_ = obj.transformVersion();
     c.built_ = true;
     if (!rb || rb->bodyType_ == BodyType::Static)
         boundsDirty_ = true;
     if (c.index_ < 0) {
-        addIndexed(colliders_, c, &Collider::index_);
+        c.index_ = static_cast<int>(colliders_.size());
+        colliders_.push_back({&c, &obj});
     }
+    slotOf(c).versionSeen = obj.transformVersion();
     if (rb) {
         c.body_ = rb;
         if (std::find(rb->colliders_.begin(), rb->colliders_.end(), &c) == rb->colliders_.end())
@@ -99,20 +100,25 @@ void WorldImpl::unregisterCollider(Collider& c) {
     if (c.built_)
         destroyShapes(c);
     if (c.index_ >= 0) {
-        removeIndexed(colliders_, c, &Collider::index_);
+        const auto i = static_cast<std::size_t>(c.index_);
+        colliders_[i] = colliders_.back();
+        colliders_[i].collider->index_ = c.index_;
+        colliders_.pop_back();
+        c.index_ = -1;
     }
 }
 
 void WorldImpl::refilter(Collider& c) {
     c.layer_ = c.object().layer();
+    const b2Filter filter = filterOf(c);
     for (void* f : c.fixtures_)
-        static_cast<b2Fixture*>(f)->Refilter();
+        static_cast<b2Fixture*>(f)->SetFilterData(filter); // and refilters its contacts
     findNewContacts();
 }
 
 void WorldImpl::refilterAll() {
-    for (Collider* c : colliders_)
-        for (void* f : c->fixtures_)
+    for (ColliderSlot& slot : colliders_)
+        for (void* f : slot.collider->fixtures_)
             static_cast<b2Fixture*>(f)->Refilter();
     findNewContacts();
 }
@@ -126,7 +132,8 @@ void WorldImpl::findNewContacts() {
 
 void WorldImpl::syncCollider(Collider& c) {
     const SceneObject& obj = c.object();
-    c.versionSeen_ = obj.transformVersion();
+    if (c.index_ >= 0)
+        slotOf(c).versionSeen = obj.transformVersion();
     if (!shouldBeInWorld(c))
         return;
     if (!c.built_) {
@@ -167,7 +174,8 @@ void WorldImpl::reattachColliders(SceneObject& top) {
 }
 
 void WorldImpl::regroup(SceneObject& top) {
-    for (Collider* c : colliders_) {
+    for (ColliderSlot& slot : colliders_) {
+        Collider* c = slot.collider;
         const SceneObject& obj = c->object();
         if (!c->built_ || (&obj != &top && !obj.isDescendantOf(top)))
             continue;

@@ -6,9 +6,9 @@
 namespace engine::physics_detail {
 
 bool WorldImpl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-    const Collider* ca = colliderOf(a);
-    const Collider* cb = colliderOf(b);
-    return !ca || !cb || shouldCollide(*ca, *cb);
+    if (!colliderOf(a) || !colliderOf(b))
+        return true;
+    return shouldCollide(a->GetFilterData(), b->GetFilterData());
 }
 
 void WorldImpl::BeginContact(b2Contact* contact) {

@@ -36,13 +36,15 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
 
 WorldImpl::~WorldImpl() {
     // Components may outlive the world: leave them inert rather than dangling.
-    for (RigidBody* rb : bodies_) {
+    for (BodySlot& slot : bodies_) {
+        RigidBody* rb = slot.rb;
         rb->world_ = nullptr;
         rb->native_ = nullptr;
         rb->colliders_.clear();
         rb->index_ = rb->moveIndex_ = -1;
     }
-    for (Collider* c : colliders_) {
+    for (ColliderSlot& slot : colliders_) {
+        Collider* c = slot.collider;
         c->world_ = nullptr;
         c->body_ = nullptr;
         c->staticBody_ = nullptr;
@@ -65,8 +67,8 @@ WorldImpl::~WorldImpl() {
 void WorldImpl::setContinuousMode(ContinuousMode mode) {
     continuousMode_ = mode;
     world_.SetContinuousPhysics(mode == ContinuousMode::Box2DBullets);
-    for (RigidBody* rb : bodies_)
-        nativeBody(rb->native_)->SetBullet(bulletFlag(*rb));
+    for (BodySlot& slot : bodies_)
+        slot.body->SetBullet(bulletFlag(*slot.rb));
 }
 
 std::uint64_t WorldImpl::pairKey(const Collider& a, const Collider& b) {
@@ -75,9 +77,22 @@ std::uint64_t WorldImpl::pairKey(const Collider& a, const Collider& b) {
 }
 
 bool WorldImpl::shouldCollide(const Collider& a, const Collider& b) const {
-    if (a.group_ != 0 && a.group_ == b.group_)
-        return false;
-    return (settings_.matrix.row(a.layer_) >> b.layer_) & 1u;
+    return meet(a.layer_, a.group_, b.layer_, b.group_);
+}
+
+b2Filter WorldImpl::filterOf(const Collider& c) {
+    b2Filter f;
+    f.categoryBits = static_cast<uint16>(c.layer_);
+    f.maskBits = static_cast<uint16>(c.group_ & 0xffffu);
+    f.groupIndex = static_cast<int16>(static_cast<uint16>(c.group_ >> 16));
+    return f;
+}
+
+bool WorldImpl::shouldCollide(const b2Filter& a, const b2Filter& b) const {
+    auto group = [](const b2Filter& f) {
+        return std::uint32_t(f.maskBits) | std::uint32_t(static_cast<uint16>(f.groupIndex)) << 16;
+    };
+    return meet(a.categoryBits, group(a), b.categoryBits, group(b));
 }
 void WorldImpl::wakeAll() {
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())

@@ -78,6 +78,43 @@ template <class T> void removeIndexed(std::vector<T*>& list, T& item, int T::*in
     item.*index = -1;
 }
 
+// A body's hot data, in the world's body list: the passes over every body in a step read
+// these in a stream, and reach into a component, its object or its Box2D body only where
+// they must.
+struct BodySlot {
+    RigidBody* rb = nullptr;
+    b2Body* body = nullptr;
+    SceneObject* object = nullptr;
+    std::uint32_t versionSeen = 0; // the object's transformVersion() the body last matched
+    bool nested = false;           // under another body's object: written back every step
+    // What a step must move it, at least, for the sweep to look closer: the least of the
+    // reaches it has as a fast body and as another (sweepFastBodies).
+    float minReach = 0.05f;
+};
+
+// Asks the memory for what a pass will read a few entries ahead: the body list is a stream,
+// but the objects and the Box2D bodies it points to are scattered.
+inline void prefetch(const void* p) {
+    __builtin_prefetch(p);
+}
+// A Box2D body's flags, pose, centre and velocities lie in its first 76 bytes.
+inline void prefetchBody(const b2Body* b) {
+    prefetch(b);
+    prefetch(reinterpret_cast<const char*>(b) + 72);
+}
+constexpr std::size_t kPrefetchAhead = 8;
+// An object's transformVersion(), which is kept right after its transform.
+inline void prefetchVersion(const SceneObject* o) {
+    prefetch(reinterpret_cast<const char*>(&o->transform()) + sizeof(Transform));
+}
+
+// A collider in the world's list, with what the transform check of every step reads.
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+    std::uint32_t versionSeen = 0; // the object's transformVersion() the shapes last matched
+};
+
 class WorldImpl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
 public:
     explicit WorldImpl(PhysicsWorld& owner);
@@ -89,8 +126,8 @@ public:
     PhysicsSettings settings_;
 
     // Registries.
-    std::vector<RigidBody*> bodies_;
-    std::vector<Collider*> colliders_;
+    std::vector<BodySlot> bodies_;        // in write-back order (sortBodies)
+    std::vector<ColliderSlot> colliders_; // every collider built once, until it leaves
     std::vector<Joint*> joints_;
     std::vector<PointEffector*> effectors_;
     std::vector<RigidBody*> moves_;
@@ -135,9 +172,13 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     Watchdog watchdog_;                        // checks every step (Watchdog.h)
     void updateBounds();
+    bool insideBounds(Vec2 center) const {
+        return center.x >= bounds_.min.x && center.x <= bounds_.max.x &&
+               center.y >= bounds_.min.y && center.y <= bounds_.max.y;
+    }
     // A body whose centre is out of bounds: an assembly's is noted, a loose one's object is
     // destroyed by dropLeaving() once the write-back is done.
-    void noteIfOutside(RigidBody& rb, b2Vec2 center);
+    void noteOutside(RigidBody& rb);
     void dropLeaving();
     std::unique_ptr<ShapeScratch> shapeScratch_; // the shape builder's buffers, kept for reuse
     const Collider* rebuilding_ = nullptr;       // ends of this collider's shapes may resume
@@ -147,6 +188,9 @@ public:
     bool delivering_ = false;
 
     // Bodies.
+    BodySlot& slotOf(const RigidBody& rb) { return bodies_[static_cast<std::size_t>(rb.index_)]; }
+    void addSlot(RigidBody& rb, b2Body* body);
+    void removeSlot(RigidBody& rb);
     b2Body* ensureBody(RigidBody& rb);
     void destroyBody(RigidBody& rb);
     void enableBody(RigidBody& rb, bool on);
@@ -160,6 +204,9 @@ public:
     void updateNesting(RigidBody& rb);
 
     // Colliders.
+    ColliderSlot& slotOf(const Collider& c) {
+        return colliders_[static_cast<std::size_t>(c.index_)];
+    }
     void buildCollider(Collider& c, bool resumable = false);
     void destroyShapes(Collider& c, bool resumable = false);
     void rebuildCollider(Collider& c, bool resumable);
@@ -199,9 +246,11 @@ public:
         return rb.fastBody_ && continuousMode_ == ContinuousMode::Box2DBullets;
     }
     void syncTransforms();
+    // The body list in write-back order, after a body joined, left or moved in the tree.
+    void sortBodies();
     // Poses written back to the objects, and the bounds checked, after the step.
     void writeBack();
-    void settle(RigidBody& rb);
+    void settle(BodySlot& slot);
     void markSeen(RigidBody& rb);
     void step(float dt);
     // Moves and turns take their velocities for the step; afterwards the bodies get back the
@@ -215,6 +264,17 @@ public:
 
     bool canChange() const { return !world_.IsLocked(); }
     bool shouldCollide(const Collider& a, const Collider& b) const;
+    // Two colliders on these layers, in these collision groups (0: none), meet.
+    bool meet(int layerA, std::uint32_t groupA, int layerB, std::uint32_t groupB) const {
+        if (groupA != 0 && groupA == groupB)
+            return false;
+        return (settings_.matrix.row(layerA) >> layerB) & 1u;
+    }
+    // A collider's layer and group, carried in its fixtures' filter data, which Box2D's broad
+    // phase holds when it asks whether a new pair meets: no reach into the colliders.
+    // Box2D's own use of the filter is replaced by ShouldCollide.
+    static b2Filter filterOf(const Collider& c);
+    bool shouldCollide(const b2Filter& a, const b2Filter& b) const;
 
     // Box2D callbacks: they only record.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;

@@ -66,6 +66,7 @@ void WorldImpl::createJoint(Joint& j) {
         return;
     made->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(&j);
     j.native_ = made;
+    watchdog_.jointMade();
     if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end())
         joints_.push_back(&j);
 }
@@ -77,6 +78,7 @@ void WorldImpl::destroyJoint(Joint& j) {
         assert(!"physics: a joint cannot change inside a world step");
         return;
     }
+    watchdog_.jointGone(j.native_);
     world_.DestroyJoint(static_cast<b2Joint*>(j.native_));
     j.native_ = nullptr;
 }
@@ -87,6 +89,7 @@ void WorldImpl::unregisterJoint(Joint& j) {
 }
 
 void WorldImpl::SayGoodbye(b2Joint* joint) {
+    watchdog_.jointGone(joint); // with one of its bodies
     if (auto* j = reinterpret_cast<Joint*>(joint->GetUserData().pointer))
         j->native_ = nullptr;
 }

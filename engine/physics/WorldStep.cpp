@@ -9,15 +9,22 @@
 namespace engine::physics_detail {
 
 void WorldImpl::syncTransforms() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        RigidBody* rb = bodies_[i];
-        if (rb->versionSeen_ != rb->object().transformVersion())
-            teleportIfMoved(*rb);
+    // Only versions are compared: the objects' are all that is read outside the lists.
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n)
+            prefetchVersion(bodies_[i + kPrefetchAhead].object);
+        const BodySlot& slot = bodies_[i];
+        if (slot.versionSeen != slot.object->transformVersion())
+            teleportIfMoved(*slot.rb);
     }
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
-        if (c->versionSeen_ != c->object().transformVersion())
-            syncCollider(*c);
+    const std::size_t colliders = colliders_.size();
+    for (std::size_t i = 0; i < colliders; ++i) {
+        if (i + kPrefetchAhead < colliders)
+            prefetchVersion(colliders_[i + kPrefetchAhead].object);
+        const ColliderSlot& slot = colliders_[i];
+        if (slot.versionSeen != slot.object->transformVersion())
+            syncCollider(*slot.collider);
     }
 }
 
@@ -65,79 +72,112 @@ struct ParentFrame {
 };
 } // namespace
 
+void WorldImpl::sortBodies() {
+    if (!bodiesUnsorted_)
+        return;
+    // By depth, so that parents are written before their children; siblings next to each
+    // other, so they share their parent's frame.
+    std::sort(bodies_.begin(), bodies_.end(), [](const BodySlot& a, const BodySlot& b) {
+        if (a.rb->depth_ != b.rb->depth_)
+            return a.rb->depth_ < b.rb->depth_;
+        if (a.object->parent() != b.object->parent())
+            return std::less<const SceneObject*>()(a.object->parent(), b.object->parent());
+        // Siblings in the order of their objects in memory, which is mostly the order they
+        // were made in, as their Box2D bodies: the passes read both in a stream.
+        return std::less<const SceneObject*>()(a.object, b.object);
+    });
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        bodies_[i].rb->index_ = static_cast<int>(i);
+    bodiesUnsorted_ = false;
+}
+
 void WorldImpl::writeBack() {
-    if (bodiesUnsorted_) {
-        // By depth, so that parents are written before their children; siblings next to
-        // each other, so they share their parent's frame.
-        std::sort(bodies_.begin(), bodies_.end(), [](const RigidBody* a, const RigidBody* b) {
-            if (a->depth_ != b->depth_)
-                return a->depth_ < b->depth_;
-            if (a->object().parent() != b->object().parent())
-                return std::less<const SceneObject*>()(a->object().parent(), b->object().parent());
-            // Siblings in the order of their objects in memory, which is mostly the order
-            // they were made in, as their Box2D bodies: the passes read both in a stream.
-            return std::less<const SceneObject*>()(&a->object(), &b->object());
-        });
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            bodies_[i]->index_ = static_cast<int>(i);
-        bodiesUnsorted_ = false;
-    }
     // The bounds are checked in the same pass: the bodies are in cache once a step.
     if (boundsDirty_)
         updateBounds();
     outside_.clear();
+    // The watchdog has just read every body: its poses are taken in a stream, unless its
+    // mending changed the world's list.
+    const std::vector<Watchdog::Pose>* poses = watchdog_.posesForWriteBack();
+    if (poses && poses->size() != bodies_.size())
+        poses = nullptr;
     ParentFrame frame;
-    for (RigidBody* rb : bodies_) {
-        const b2Body* b = nativeBody(rb->native_);
-        if (!b->IsEnabled() || b->GetType() == b2_staticBody)
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) {
+            const BodySlot& ahead = bodies_[i + kPrefetchAhead];
+            if (!poses)
+                prefetch(ahead.body);
+            // Its transform, parent, children and version, which may straddle two lines.
+            prefetch(&ahead.object->transform());
+            prefetch(&ahead.object->children());
+        }
+        BodySlot& slot = bodies_[i];
+        Vec2 p, center;
+        float radians;
+        bool awake;
+        if (poses) {
+            const Watchdog::Pose& pose = (*poses)[i];
+            if (!pose.body)
+                continue;
+            p = pose.position;
+            radians = pose.angle;
+            center = pose.center;
+            awake = pose.awake;
+        } else {
+            const b2Body* b = slot.body;
+            if (!b->IsEnabled() || b->GetType() == b2_staticBody)
+                continue;
+            p = fromB2(b->GetPosition());
+            radians = b->GetAngle();
+            center = fromB2(b->GetWorldCenter());
+            awake = b->IsAwake();
+        }
+        if (awake && haveBounds_ && !insideBounds(center))
+            noteOutside(*slot.rb);
+        if (!awake && !slot.nested)
             continue;
-        const bool awake = b->IsAwake();
-        if (awake && haveBounds_)
-            noteIfOutside(*rb, b->GetWorldCenter());
-        if (!awake && !rb->nested_)
-            continue;
-        SceneObject& obj = rb->object();
+        SceneObject& obj = *slot.object;
         Transform& t = obj.transform();
-        const Vec2 p = fromB2(b->GetPosition());
-        const float deg = b->GetAngle() * kRadToDeg;
+        const float deg = radians * kRadToDeg;
         const SceneObject* parent = obj.parent();
         if (!parent) {
             t.setLocalPoseQuietly({p.x, p.y, t.localPosition().z}, deg);
-            settle(*rb);
+            settle(slot);
             continue;
         }
         // A nested body's parent may have been written just before: no caching for it.
-        if (frame.parent != parent || rb->nested_)
+        if (frame.parent != parent || slot.nested)
             frame.compute(*parent);
         if (!frame.usable) {
             t.setPosition(Vec3{p, t.position().z});
             t.setRotation(deg);
-            markSeen(*rb);
+            markSeen(*slot.rb);
             continue;
         }
         Vec2 local = frame.toLocal(p);
         t.setLocalPoseQuietly({local.x, local.y, t.localPosition().z}, deg - frame.rotation);
-        settle(*rb);
+        settle(slot);
     }
     dropLeaving();
 }
 
-void WorldImpl::settle(RigidBody& rb) {
+void WorldImpl::settle(BodySlot& slot) {
     // A quiet write left the object's version alone, so the body's and its own colliders'
     // records still hold, unless an ancestor's write or one during the step moved it. The
     // descendants' versions did move: their colliders belong to this body (or to a nested
     // body written after it) and take the new ones.
-    const SceneObject& obj = rb.object();
-    if (rb.versionSeen_ != obj.transformVersion() || !obj.children().empty())
-        markSeen(rb);
+    const SceneObject& obj = *slot.object;
+    if (slot.versionSeen != obj.transformVersion() || !obj.children().empty())
+        markSeen(*slot.rb);
 }
 
 void WorldImpl::markSeen(RigidBody& rb) {
     // What the step wrote is not a user's move. A write reaches the object's descendants:
     // their colliders belong to this body or to a nested body written after it.
-    rb.versionSeen_ = rb.object().transformVersion();
+    slotOf(rb).versionSeen = rb.object().transformVersion();
     for (Collider* c : rb.colliders_)
-        c->versionSeen_ = c->object().transformVersion();
+        slotOf(*c).versionSeen = c->object().transformVersion();
 }
 
 void WorldImpl::updateBounds() {
@@ -172,10 +212,7 @@ void WorldImpl::updateBounds() {
     }
 }
 
-void WorldImpl::noteIfOutside(RigidBody& rb, b2Vec2 center) {
-    if (center.x >= bounds_.min.x && center.x <= bounds_.max.x && center.y >= bounds_.min.y &&
-        center.y <= bounds_.max.y)
-        return;
+void WorldImpl::noteOutside(RigidBody& rb) {
     SceneObject& obj = rb.object();
     if (groupOf(obj) != 0) {
         if (outside_.size() < outside_.capacity())
@@ -269,6 +306,7 @@ void WorldImpl::step(float dt) {
     enterPassedTriggers();
     endMoves();
     flushDeferredEnds(before);
+    sortBodies();
     watchdog_.check(*this); // lost bodies and torn joints are mended before anyone sees them
     writeBack();            // and the bounds check
 }

@@ -85,14 +85,27 @@ void WorldImpl::notePassedTrigger(const b2Fixture& selfFixture, const b2Fixture&
 
 void WorldImpl::sweepFastBodies(float dt) {
     const b2Vec2 g = world_.GetGravity();
-    for (RigidBody* rb : bodies_) {
-        b2Body* b = nativeBody(rb->native_);
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) {
+            const b2Body* ahead = bodies_[i + kPrefetchAhead].body;
+            prefetchBody(ahead);
+            prefetch(reinterpret_cast<const char*>(ahead) + 168); // its gravity scale
+        }
+        b2Body* b = bodies_[i].body;
         if (!b->IsAwake() || !b->IsEnabled() || b->GetType() != b2_dynamicBody)
             continue;
-        const bool moved = rb->moveIndex_ >= 0;
         const b2Vec2 v0 = b->GetLinearVelocity();
-        const b2Vec2 v = moved ? v0 : v0 + dt * b->GetGravityScale() * g;
-        const b2Vec2 d = dt * v;
+        const b2Vec2 vFalling = v0 + dt * b->GetGravityScale() * g;
+        // Slow whether or not it is moved or fast: the component need not be read.
+        const float least = bodies_[i].minReach;
+        const b2Vec2 d0 = dt * v0, dFalling = dt * vFalling;
+        if (d0.LengthSquared() < least * least && dFalling.LengthSquared() < least * least)
+            continue;
+        RigidBody* rb = bodies_[i].rb;
+        const bool moved = rb->moveIndex_ >= 0;
+        const b2Vec2 v = moved ? v0 : vFalling;
+        const b2Vec2 d = moved ? d0 : dFalling;
         // A step shorter than half the body's thinnest shape cannot pass through anything
         // (fast bodies check from a tenth of a unit, for thin things they may meet).
         float reach = rb->fastBody_ ? 0.1f : std::max(rb->thinnest_, 0.05f);

@@ -180,6 +180,47 @@ TEST(Watchdog, AJointMadeWithItsAnchorsApartIsClosingNotTorn) {
     EXPECT_LT((hinge.worldAnchor() - hinge.connectedWorldAnchor()).magnitude(), 0.1f);
 }
 
+// The watchdog keeps its joints from one step to the next while none is made or destroyed;
+// joints made, remade or replaced later are watched as well as the first ones.
+TEST_F(Standing, JointsMadeAfterTheFirstStepsAreWatchedAsTheFirstOnesAre) {
+    // A fighter that arrives later tears its leg: caught and mended.
+    ragdoll::Built late = ragdoll::build(s.scene(), {-3, 0}, 12, "Late");
+    s.steps(20);
+    RigidBody& shin = part(late, "shin L");
+    forceBodyStateForTest(s.physics, shin, shin.position() + Vec2{1.5f, 0}, shin.rotation(), {});
+    s.steps(1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("'Late' was put back"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(sound(late));
+
+    // A hinge switched off and on again is made anew in Box2D, and still watched.
+    HingeJoint& knee = *late.hinges[9];
+    knee.setEnabled(false);
+    s.steps(1);
+    knee.setEnabled(true);
+    s.steps(5);
+    RigidBody& shinR = part(late, "shin R");
+    forceBodyStateForTest(s.physics, shinR, shinR.position() + Vec2{1.5f, 0}, shinR.rotation(), {});
+    s.steps(1);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("'shin R'"), std::string::npos) << log.lines[1];
+
+    // A hinge destroyed and, in the same frame, one made that cannot close (a kinematic body
+    // held 3 units from its world anchor), which Box2D places where the old one was: new,
+    // not a whole joint torn.
+    SceneObject& held = s.box({10, 3}, {0.5f, 0.5f}, 1, 0, "held");
+    body(held).setBodyType(BodyType::Kinematic);
+    s.steps(5);
+    s.scene().destroy(*fighter.hinges[0]);
+    auto& apart = held.addComponent<HingeJoint>();
+    apart.setAutoConfigureConnectedAnchor(false);
+    apart.setAnchor({0, 0});
+    apart.setConnectedAnchor({13, 3});
+    s.steps(30);
+    EXPECT_EQ(log.lines.size(), 2u) << log.lines.back();
+    EXPECT_NEAR((apart.worldAnchor() - apart.connectedWorldAnchor()).magnitude(), 3, 0.01f);
+}
+
 TEST(Watchdog, ALooseBodyGoesBackOrIsDestroyedWithoutASoundPose) {
     PhysicsScene s; // no static colliders: no world bounds to catch anything
     LogCapture log;

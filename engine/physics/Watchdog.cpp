@@ -58,6 +58,8 @@ std::string quoted(const SceneObject& o) {
     return "'" + o.name() + "'";
 }
 
+constexpr std::size_t kJointHeadroom = 32;
+
 } // namespace
 
 void Watchdog::check(WorldImpl& world) {
@@ -92,6 +94,11 @@ void Watchdog::check(WorldImpl& world) {
     }
     if (jointsChanged_) {
         jointsNow_.clear();
+        // Joints come and go in play (a weapon taken is a joint made): room for twice as
+        // many as now, so that taking one more than ever before does not allocate mid-fight.
+        const auto count = static_cast<std::size_t>(world.world_.GetJointCount());
+        if (jointsNow_.capacity() < count + 1)
+            jointsNow_.reserve(2 * count + kJointHeadroom);
         for (b2Joint* j = world.world_.GetJointList(); j; j = j->GetNext()) {
             jointsNow_.push_back(watch(*j));
             // A joint tears from a whole state: one made with its anchors apart (a hinge told

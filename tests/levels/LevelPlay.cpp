@@ -21,6 +21,7 @@
 #include "game/flow/GameSettings.h"
 #include "game/flow/LevelNum.h"
 #include "game/flow/WorldVar.h"
+#include "game/weapons/bullet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,12 @@ Result play(const Setup& setup) {
         return finish();
     }
 
+    // Shots are counted as the scene's bullets switch on: the pool is made with the scene,
+    // looked for after the first frame of each start (a scene loads between frames).
+    std::vector<game::bullet*> found;
+    std::vector<engine::Handle<game::bullet>> bullets; // a scene reloaded in a frame takes them
+    std::vector<char> flying;
+    bool findBullets = true;
     auto pilot = std::make_unique<app::Autopilot>(engine, setup.seed);
     input.addSource(*pilot);
     const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
@@ -143,6 +150,19 @@ Result play(const Setup& setup) {
         if (render && f == shotFrame)
             render->requestScreenshot(*setup.screenshot);
         engine.runFrame(kFrame);
+        if (findBullets) {
+            found.clear();
+            engine.scene().findObjectsOfType(found, true);
+            bullets.assign(found.begin(), found.end());
+            flying.assign(bullets.size(), 0);
+            findBullets = false;
+        }
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            const game::bullet* b = bullets[i].get();
+            const char on = b && b->object().activeInHierarchy() ? 1 : 0;
+            result.shots += on && !flying[i] ? 1 : 0;
+            flying[i] = on;
+        }
         elapsed += static_cast<float>(engine.time().time - attemptStart);
         attemptStart = engine.time().time;
         game::LevelNum* carrier = game::LevelNum::instance.get();
@@ -178,6 +198,8 @@ Result play(const Setup& setup) {
                     result.error = "the play scene did not restart";
                     break;
                 }
+                findBullets = true;
+                bullets.clear();
                 pilot = std::make_unique<app::Autopilot>(engine, setup.seed + result.deaths);
                 input.addSource(*pilot);
                 attemptStart = engine.time().time;

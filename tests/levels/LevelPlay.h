@@ -29,6 +29,7 @@ struct Result {
     bool past = false; // the torso got past Setup::stopPast
     float time = 0;    // game time when the next level was reached, or when the run stopped
     int deaths = 0;
+    int shots = 0;     // bullets fired, by anyone (firearms and turrets)
     std::string error; // the run could not be made at all
     std::vector<std::string> trace;
 };

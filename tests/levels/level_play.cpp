@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
             std::printf("level %d seed %u: %s\n", setup.level, seed, r.error.c_str());
             return 1;
         }
-        std::printf("level %d seed %u: %s in %.1f s, %d deaths\n", setup.level, seed,
-                    r.finished ? "finished" : "NOT finished", r.time, r.deaths);
+        std::printf("level %d seed %u: %s in %.1f s, %d deaths, %d shots\n", setup.level, seed,
+                    r.finished ? "finished" : "NOT finished", r.time, r.deaths, r.shots);
         failed += r.finished ? 0 : 1;
     }
     return failed ? 1 : 0;

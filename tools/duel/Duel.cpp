@@ -136,8 +136,10 @@ Result run(const Setup& setup) {
         if (a->StateIA != lastState)
             std::printf("  %6.2f s  state %d\n", now, a->StateIA);
         if (a->AttackPrep && !lastPrep)
-            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away\n", now, a->target.x,
-                        a->target.y, (them - me).xy().magnitude());
+            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away, the player at "
+                        "(%+.1f, %+.1f)\n",
+                        now, a->target.x, a->target.y, (them - me).xy().magnitude(), them.x - me.x,
+                        them.y - me.y);
         if (pd->Kick && !lastKick)
             std::printf("  %6.2f s  kicks (%.2f, %.2f), %.1f away\n", now, pd->DirFrappe.x,
                         pd->DirFrappe.y, (them - me).xy().magnitude());

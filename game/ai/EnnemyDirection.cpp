@@ -278,8 +278,13 @@ void EnnemyDirection::FightSchema() {
                 target = pd.direction;
             }
             arme* held = heldWeapon();
-            if (held && held->rangeWeapon && d2 > kShootInAttack2)
-                shootAt(*held, Cible - (Position - position()).xy());
+            // Within the kick's reach the kick prepared below keeps the hand on its own aim.
+            if (held && held->rangeWeapon && d2 > kShootInAttack2) {
+                if (d2 < kAttackReach2)
+                    held->Shoot = true;
+                else
+                    shootAt(*held, Cible - (Position - position()).xy());
+            }
             if (d2 < kAttackReach2 && StateIA != 4 && !AttackPrep)
                 prepareAttack();
         } else {

@@ -302,15 +302,18 @@ void EnnemyDirection::FightSchema() {
 // is measured from: fired along the torso-to-torso line it passes over the head of a
 // fighter standing a few units away. So the aim is taken from the gun to the goal (with the
 // attack's jitter, if any), and given to the hand at once so that the weapon's next step
-// fires along it whichever of the two steps first.
+// fires along it whichever of the two steps first. A gun with nothing to fire (empty, or
+// no bullet at rest in its pool) is not aimed.
 void EnnemyDirection::shootAt(arme& gun, engine::Vec2 jitter) {
+    gun.Shoot = true;
+    if (!gun.hasRound())
+        return; // nothing would leave: the hand keeps walking at the goal
     PlayerDirection& pd = *DirControl;
     const engine::Vec2 line = Position.xy() + jitter - gun.object().transform().position().xy();
     if (line.sqrMagnitude() > 0) {
         pd.direction = line.normalized();
         pd.direction2 = pd.direction;
     }
-    gun.Shoot = true;
 }
 
 void EnnemyDirection::prepareAttack() {

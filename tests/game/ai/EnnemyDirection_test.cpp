@@ -603,6 +603,20 @@ TEST_F(Attack, AHeldFirearmFiresInAnAttemptOnlyBeyond2) {
     EXPECT_FALSE(gun.Shoot);
 }
 
+// With no bullet in the scene nothing would leave: the shot is asked for and the hand is
+// left on the attack's own aim.
+TEST_F(AiArena, AGunWithNothingToFireIsNotAimed) {
+    Fighter e = frozen("templates/enemies/04-gunner.json", {2, 0});
+    sb.run(40);
+    ASSERT_TRUE(e.pd->PosArme);
+    e.ai->PlayerDir = player.pd;
+    e.ai->attaque();
+    e.ai->ChanceAttack = 1.5f;
+    e.ai->FightSchema();
+    EXPECT_TRUE(e.pd->JointArme->object().getComponent<arme>()->Shoot);
+    EXPECT_EQ(e.pd->direction, e.ai->Cible.normalized()); // the attack's own aim
+}
+
 // The gun hangs from the hand well above the torso; a standing fighter 8 to 12 away is hit
 // by the shot at it, from either side and with any jitter, not passed over.
 TEST_F(AiArena, AShotFromTheHandHitsAStandingFighter) {

@@ -278,19 +278,42 @@ void EnnemyDirection::FightSchema() {
                 target = pd.direction;
             }
             arme* held = heldWeapon();
-            if (held && held->rangeWeapon && d2 > kShootInAttack2)
-                held->Shoot = true;
+            // Within the kick's reach the kick prepared below keeps the hand on its own aim.
+            if (held && held->rangeWeapon && d2 > kShootInAttack2) {
+                if (d2 < kAttackReach2)
+                    held->Shoot = true;
+                else
+                    shootAt(*held, Cible - (Position - position()).xy());
+            }
             if (d2 < kAttackReach2 && StateIA != 4 && !AttackPrep)
                 prepareAttack();
         } else {
             arme* held = heldWeapon();
             const float c2 = Cible.sqrMagnitude();
             if (held && held->rangeWeapon && k == 1 && c2 > kShootMin2 && c2 < kShootMax2)
-                held->Shoot = true;
+                shootAt(*held, {0, 0});
         }
     }
     if (StateIA == 5)
         directionArme();
+}
+
+// The shot leaves from the gun, which the hand holds well above the torso that the goal
+// is measured from: fired along the torso-to-torso line it passes over the head of a
+// fighter standing a few units away. So the aim is taken from the gun to the goal (with the
+// attack's jitter, if any), and given to the hand at once so that the weapon's next step
+// fires along it whichever of the two steps first. A gun with nothing to fire (empty, or
+// no bullet at rest in its pool) is not aimed.
+void EnnemyDirection::shootAt(arme& gun, engine::Vec2 jitter) {
+    gun.Shoot = true;
+    if (!gun.hasRound())
+        return; // nothing would leave: the hand keeps walking at the goal
+    PlayerDirection& pd = *DirControl;
+    const engine::Vec2 line = Position.xy() + jitter - gun.object().transform().position().xy();
+    if (line.sqrMagnitude() > 0) {
+        pd.direction = line.normalized();
+        pd.direction2 = pd.direction;
+    }
 }
 
 void EnnemyDirection::prepareAttack() {

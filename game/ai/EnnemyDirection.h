@@ -112,6 +112,7 @@ private:
     float listenerDistance2() const;
     arme* heldWeapon() const;
     void prepareAttack();
+    void shootAt(arme& gun, engine::Vec2 jitter);
     void dashKick();
     void refreshTarget();
     void fillTargets();

@@ -234,6 +234,14 @@ void arme::fillPool() {
     poolScratch_.clear();
 }
 
+bool arme::hasRound() {
+    if (munition < 1)
+        return false;
+    if (BulletStock.empty() || !BulletStock[0])
+        fillPool();
+    return freeBullet() != nullptr;
+}
+
 bullet* arme::freeBullet() {
     for (auto& slot : BulletStock)
         if (slot && !slot->activeSelf())

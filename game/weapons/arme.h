@@ -91,6 +91,9 @@ public:
     void onContactBegin(const engine::Contact& contact) override;
 
     void RecupSound() { Sound = true; }
+    // A shot would leave now: ammunition left and a pooled bullet at rest (the pool is
+    // filled from the scene's bullets as the shot fills it, if it is still empty).
+    bool hasRound();
 
 private:
     void stepFree();

@@ -1,5 +1,6 @@
 // Short duels in the arena with fixed seeds: the autopilot beats the plain brawler, an idle
-// player falls to the giant within a minute, and a seed replays the same duel.
+// player falls to the giant within a minute and is reached by the gunner's shots, and a seed
+// replays the same duel.
 #include "tools/duel/Duel.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,22 @@ TEST(Duel, TheAutopilotBeatsTheBrawler) {
 }
 
 // The player loses a flat 4 a blow, counted once per kick hitbox and body part, so 120 life
-// takes some 30 blows. Its feet take no damage and bumps of bodies up to 9 units per second
-// are no blows, so an idle player now falls in 50 to 117 s (median 71 s over seeds 1 to 10)
-// where it took 36 to 59 s: the roster's minute is the enemies' tuning to meet again.
+// takes some 30 blows; its feet take no damage and bumps of bodies up to 9 units per second
+// are no blows. With the present roster the giant fells an idle player in 30 to 64 s
+// (median 49 s over seeds 1 to 10; 31 s on seed 2).
 TEST(Duel, TheGiantKillsAnIdlePlayer) {
     const duel::Result r = duel::run(setup("08-giant", 2, true, 90));
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(r.outcome, duel::Outcome::EnemyWins) << r.time;
     EXPECT_LT(r.longestQuiet, 30);
+}
+
+// The arena carries no bullets of its own; the duel gives it a pool, so that an armed
+// enemy's first shot reaches an idle player (a bullet of the gunner's pistol takes 2).
+TEST(Duel, TheGunnersShotsReachAnIdlePlayer) {
+    const duel::Result r = duel::run(setup("04-gunner", 1, true, 2));
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.playerLife, 118);
 }
 
 TEST(Duel, ASeedPlaysTheSameDuelAgain) {

@@ -32,6 +32,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // Where the enemy comes in: the player stands at x = -6.
 constexpr float kEnemyX = 6;
+constexpr const char* kBulletTemplate = "templates/bullets/bullet.json";
+constexpr int kBulletPool = 12;
 } // namespace
 
 const char* outcomeName(Outcome o) {
@@ -97,6 +99,11 @@ Result run(const Setup& setup) {
         return finish(result);
     }
     engine::Scene& scene = engine.scene();
+    // Firearms shoot the scene's pooled bullets, and the arena carries none: without a pool
+    // every shot of an armed enemy would be spent on nothing. A pool as the sandbox's.
+    if (engine::SceneObject* round = content->findTemplate(kBulletTemplate))
+        for (int i = 0; i < kBulletPool; ++i)
+            scene.instantiate(*round, engine::Vec3{0, -50, 0}, 0);
     engine::SceneObject& enemy = scene.instantiate(*enemyTemplate, engine::Vec3{kEnemyX, 0, 0}, 0);
     // A handle: the enemy's object goes at its final stage, after its death.
     engine::Handle<game::UnitLife> enemyLife = enemy.getComponent<game::UnitLife>();
@@ -129,8 +136,10 @@ Result run(const Setup& setup) {
         if (a->StateIA != lastState)
             std::printf("  %6.2f s  state %d\n", now, a->StateIA);
         if (a->AttackPrep && !lastPrep)
-            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away\n", now, a->target.x,
-                        a->target.y, (them - me).xy().magnitude());
+            std::printf("  %6.2f s  prepares a kick at (%.2f, %.2f), %.1f away, the player at "
+                        "(%+.1f, %+.1f)\n",
+                        now, a->target.x, a->target.y, (them - me).xy().magnitude(), them.x - me.x,
+                        them.y - me.y);
         if (pd->Kick && !lastKick)
             std::printf("  %6.2f s  kicks (%.2f, %.2f), %.1f away\n", now, pd->DirFrappe.x,
                         pd->DirFrappe.y, (them - me).xy().magnitude());
@@ -142,7 +151,9 @@ Result run(const Setup& setup) {
                                     : nullptr;
         const float rounds = gun ? static_cast<float>(gun->munition) : -1;
         if (gun && rounds < lastRounds)
-            std::printf("  %6.2f s  shoots, %.1f away\n", now, (them - me).xy().magnitude());
+            std::printf("  %6.2f s  shoots, %.1f away, from (%.1f, %.1f) along (%.2f, %.2f)\n", now,
+                        (them - me).xy().magnitude(), gun->object().transform().position().x,
+                        gun->object().transform().position().y, gun->direction.x, gun->direction.y);
         lastRounds = rounds;
         if (pd->PosArme != lastHolds)
             std::printf("  %6.2f s  %s a weapon\n", now, pd->PosArme ? "takes" : "lets go of");

@@ -603,6 +603,55 @@ TEST_F(Attack, AHeldFirearmFiresInAnAttemptOnlyBeyond2) {
     EXPECT_FALSE(gun.Shoot);
 }
 
+// With no bullet in the scene nothing would leave: the shot is asked for and the hand is
+// left on the attack's own aim.
+TEST_F(AiArena, AGunWithNothingToFireIsNotAimed) {
+    Fighter e = frozen("templates/enemies/04-gunner.json", {2, 0});
+    sb.run(40);
+    ASSERT_TRUE(e.pd->PosArme);
+    e.ai->PlayerDir = player.pd;
+    e.ai->attaque();
+    e.ai->ChanceAttack = 1.5f;
+    e.ai->FightSchema();
+    EXPECT_TRUE(e.pd->JointArme->object().getComponent<arme>()->Shoot);
+    EXPECT_EQ(e.pd->direction, e.ai->Cible.normalized()); // the attack's own aim
+}
+
+// The gun hangs from the hand well above the torso; a standing fighter 8 to 12 away is hit
+// by the shot at it, from either side and with any jitter, not passed over.
+TEST_F(AiArena, AShotFromTheHandHitsAStandingFighter) {
+    SceneObject* round = sb.content->findTemplate("templates/bullets/bullet.json");
+    ASSERT_TRUE(round);
+    for (int i = 0; i < 4; ++i)
+        sb.scene().instantiate(*round, Vec3{0, -40, 0}, 0);
+    struct Case {
+        float x;
+        bool attempt; // an attack attempt (with its jitter) or a quiet tick
+    } cases[] = {{2, true}, {6, false}, {-14, true}, {-18, false}};
+    for (const Case& c : cases) {
+        Fighter e = frozen("templates/enemies/04-gunner.json", {c.x, 0});
+        sb.run(40); // stands up, the pistol in hand
+        ASSERT_TRUE(e.pd->PosArme) << c.x;
+        e.ai->PlayerDir = player.pd;
+        e.ai->attaque();
+        e.ai->ChanceAttack = c.attempt ? 1.5f : -1;
+        // The quiet tick's coin for a shot, drawn after its chance.
+        for (Peek p(sb.engine); !c.attempt; p = Peek(sb.engine)) {
+            p.r.range(0.0f, 1.0f);
+            if (p.r.range(0, 2) == 1)
+                break;
+            sb.engine.random().nextU32();
+        }
+        const float before = player.life->MaxHp;
+        e.ai->FightSchema();
+        sb.run(40);
+        EXPECT_LT(player.life->MaxHp, before) << c.x;
+        e.root->setActive(false);
+        place(*player.bout, {-6, 1.1f});
+        sb.run(40);
+    }
+}
+
 struct PunchCase {
     const char* what;
     float hurt;

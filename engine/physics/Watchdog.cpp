@@ -58,7 +58,7 @@ std::string quoted(const SceneObject& o) {
     return "'" + o.name() + "'";
 }
 
-constexpr std::size_t kJointHeadroom = 32;
+constexpr std::size_t kJointHeadroom = 32; // and bodies
 
 } // namespace
 
@@ -74,6 +74,9 @@ void Watchdog::check(WorldImpl& world) {
     }
     current_.clear();
     faults_.clear();
+    // Bodies come in play too (an enemy made, a weapon dropped): the same room to grow.
+    if (current_.capacity() < world.bodies_.size())
+        current_.reserve(2 * world.bodies_.size() + kJointHeadroom);
     mended_ = false;
     // The world's body list rather than Box2D's: a stream to read, not a chain to follow.
     const std::vector<BodySlot>& bodies = world.bodies_;

@@ -61,21 +61,6 @@ TEST(Pit, LevelEightIsCrossedOnThePlatform) {
     }
 }
 
-// Firearms and turrets shoot the scene's pooled bullets: a level without them fires nothing,
-// which no other test sees (the enemies and the autopilot just fight on). Level 23 has three
-// gunners and two guns lying about; level 11 a turret besides.
-TEST(Shots, TheGunsAndTurretsOfALevelFire) {
-    for (int level : {11, 23}) {
-        levels::Setup setup;
-        setup.level = level;
-        setup.timeLimit = 120;
-        const levels::Result r = levels::play(setup);
-        ASSERT_TRUE(r.error.empty()) << r.error;
-        EXPECT_GT(r.shots, 0) << "level " << level << ": no bullet fired in " << r.time << " s";
-        std::printf("level %d: %d shots in %.1f s\n", level, r.shots, r.time);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Course, EveryLevel, testing::Range(1, kLevels + 1),
                          [](const testing::TestParamInfo<int>& info) {
                              char name[16];

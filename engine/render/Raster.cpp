@@ -120,11 +120,10 @@ inline void fillRowSpan(const RasterTarget& t, int row, int c0, int c1, std::uin
         blendSpan(p, c1 - c0, colour, alpha);
 }
 
-void fillTriangle(const RasterTarget& t, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
-    const Vertex* v[3] = {&v0, &v1, &v2};
-    for (const Vertex* p : v)
-        if (!std::isfinite(p->x) || !std::isfinite(p->y))
-            return; // broken: nothing sensible to cover (and NaN would upset the sort)
+// The rows a triangle covers, each with the columns whose centres lie inside it:
+// span(row, c0, c1) for every row with c1 > c0. `v` is sorted by y here.
+template <class Span>
+void forEachTriangleSpan(const RasterTarget& t, const Vertex* v[3], Span span) {
     std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
     float y0 = v[0]->y, y2 = v[2]->y;
     if (!(y2 > y0))
@@ -132,8 +131,6 @@ void fillTriangle(const RasterTarget& t, const Vertex& v0, const Vertex& v1, con
     // Rows whose centre lies in [y0, y2).
     int rowBegin = firstCentreAtOrAfter(y0, 0, t.height);
     int rowEnd = firstCentreAtOrAfter(y2, 0, t.height);
-    std::uint32_t alpha = v0.a;
-    std::uint32_t colour = pack(255, v0.r, v0.g, v0.b);
     // Which side the middle vertex is on decides which edges bound each row.
     float midY = v[1]->y;
     const Edge longEdge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
@@ -147,8 +144,19 @@ void fillTriangle(const RasterTarget& t, const Vertex& v0, const Vertex& v1, con
         int c0 = firstCentreAtOrAfter(xa, 0, t.width);
         int c1 = firstCentreAtOrAfter(xb, 0, t.width);
         if (c1 > c0)
-            fillRowSpan(t, row, c0, c1, colour, alpha);
+            span(row, c0, c1);
     }
+}
+
+void fillTriangle(const RasterTarget& t, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
+    const Vertex* v[3] = {&v0, &v1, &v2};
+    for (const Vertex* p : v)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y))
+            return; // broken: nothing sensible to cover (and NaN would upset the sort)
+    std::uint32_t alpha = v0.a;
+    std::uint32_t colour = pack(255, v0.r, v0.g, v0.b);
+    forEachTriangleSpan(
+        t, v, [&](int row, int c0, int c1) { fillRowSpan(t, row, c0, c1, colour, alpha); });
 }
 
 // ceil(v) as a pixel index within [lo, hi]; NaN reads as lo, and huge values never reach
@@ -328,25 +336,8 @@ void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vert
         sampleY = dtdy > 0 ? kJustInside : 1 - kJustInside;
     }
 
-    std::sort(v, v + 3, [](const Vertex* a, const Vertex* b) { return a->y < b->y; });
-    float y0 = v[0]->y, y2 = v[2]->y;
-    if (!(y2 > y0))
-        return;
-    int rowBegin = firstCentreAtOrAfter(y0, 0, t.height);
-    int rowEnd = firstCentreAtOrAfter(y2, 0, t.height);
     const std::uint32_t tr = v0.r, tg = v0.g, tb = v0.b, ta = v0.a;
-    float midY = v[1]->y;
-    const Edge longEdge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
-    for (int row = rowBegin; row < rowEnd; ++row) {
-        double yc = row + 0.5;
-        double xa = longEdge.x(yc);
-        double xb = yc < midY ? upper.x(yc) : lower.x(yc);
-        if (xa > xb)
-            std::swap(xa, xb);
-        int c0 = firstCentreAtOrAfter(xa, 0, t.width);
-        int c1 = firstCentreAtOrAfter(xb, 0, t.width);
-        if (c1 <= c0)
-            continue;
+    forEachTriangleSpan(t, v, [&](int row, int c0, int c1) {
         std::uint32_t* p = t.pixels + static_cast<std::ptrdiff_t>(row) * t.pitch;
         double px = c0 + sampleX - ax, py = row + sampleY - ay;
         double u = u0 + dudx * px + dudy * py, tv = t0 + dtdx * px + dtdy * py;
@@ -364,7 +355,7 @@ void textureTriangle(const RasterTarget& t, const RasterTexture& tex, const Vert
                                        static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b))
                                 : blendPixel(p[c], r, g, b, alpha);
         }
-    }
+    });
 }
 
 bool validFlatBatch(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {

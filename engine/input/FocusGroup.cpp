@@ -22,13 +22,7 @@ void FocusGroup::onDisable() {
 // The input keeps the running groups in a list, so finding the page that takes the keys
 // each frame does not search the scene.
 void FocusGroup::onRunningChanged(bool running) {
-    if (!running) {
-        if (input_)
-            input_->untrack(*this);
-    } else if (&scene() == &engine().scene()) {
-        if (Input* in = Input::of(engine()))
-            in->track(*this);
-    }
+    Input::followRunning(*this, running);
 }
 
 } // namespace engine

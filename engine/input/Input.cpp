@@ -92,37 +92,34 @@ Input::~Input() {
     engine_.removeSubsystem(*this);
 }
 
-void Input::track(Joystick& j) {
-    if (j.input_ == this)
+template <class T> void Input::track(T& member) {
+    if (member.input_ == this)
         return;
-    if (j.input_)
-        j.input_->untrack(j);
-    j.input_ = this;
-    sticks_.push_back(&j);
+    if (member.input_)
+        member.input_->untrack(member);
+    member.input_ = this;
+    listOf(member).push_back(&member);
 }
 
-void Input::untrack(Joystick& j) {
-    if (j.input_ != this)
+template <class T> void Input::untrack(T& member) {
+    if (member.input_ != this)
         return;
-    std::erase(sticks_, &j);
-    j.input_ = nullptr;
+    std::erase(listOf(member), &member);
+    member.input_ = nullptr;
 }
 
-void Input::track(FocusGroup& g) {
-    if (g.input_ == this)
-        return;
-    if (g.input_)
-        g.input_->untrack(g);
-    g.input_ = this;
-    groups_.push_back(&g);
+template <class T> void Input::followRunning(T& member, bool running) {
+    if (!running) {
+        if (member.input_)
+            member.input_->untrack(member);
+    } else if (&member.scene() == &member.engine().scene()) {
+        if (Input* in = Input::of(member.engine()))
+            in->track(member);
+    }
 }
 
-void Input::untrack(FocusGroup& g) {
-    if (g.input_ != this)
-        return;
-    std::erase(groups_, &g);
-    g.input_ = nullptr;
-}
+template void Input::followRunning(Joystick&, bool);
+template void Input::followRunning(FocusGroup&, bool);
 
 void Input::addSource(InputSource& s) {
     if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end())

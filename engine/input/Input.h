@@ -130,10 +130,12 @@ public:
 private:
     friend class Joystick;
     friend class FocusGroup;
-    void track(Joystick& j);
-    void untrack(Joystick& j);
-    void track(FocusGroup& g);
-    void untrack(FocusGroup& g);
+    // Sticks and focus groups join the input's lists while they run in the active scene.
+    template <class T> static void followRunning(T& member, bool running);
+    template <class T> void track(T& member);
+    template <class T> void untrack(T& member);
+    std::vector<Joystick*>& listOf(const Joystick&) { return sticks_; }
+    std::vector<FocusGroup*>& listOf(const FocusGroup&) { return groups_; }
 
     struct Finger {
         int id;

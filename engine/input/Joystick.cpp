@@ -42,13 +42,7 @@ void Joystick::onDisable() {
 
 void Joystick::onRunningChanged(bool running) {
     Renderable::onRunningChanged(running);
-    if (!running) {
-        if (input_)
-            input_->untrack(*this);
-    } else if (&scene() == &engine().scene()) {
-        if (Input* in = Input::of(engine()))
-            in->track(*this);
-    }
+    Input::followRunning(*this, running);
 }
 
 void Joystick::update(const Input& input) {

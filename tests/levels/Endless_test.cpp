@@ -276,9 +276,15 @@ TEST_P(EndlessSeed, TheAutopilotFinishesFiveCorridorsInARowNeverAMinuteWithoutHe
     RecordProperty("deaths", r.deaths);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endless, EndlessSeed, testing::Values(1u, 2u, 3u),
-                         [](const testing::TestParamInfo<unsigned>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+std::string seedName(const testing::TestParamInfo<unsigned>& info) {
+    return "Seed" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endless, EndlessSeed, testing::Values(1u, 2u, 3u), seedName);
+// More seeds, for judging by hand how far the three above are from failing: another machine
+// can play another game from the same seed (CI's run of seed 2 parted from ours in its third
+// corridor), so the three must pass with room to spare:
+// endless_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_MoreSeeds*'
+INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 16u), seedName);
 
 } // namespace

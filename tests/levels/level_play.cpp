@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: level_play LEVEL [SEED...] [--difficulty D] [--trace S] "
-                             "[--screenshot FILE AT] [--content DIR]\n");
+                             "[--screenshot FILE AT] [--content DIR] [--limit S]\n");
         return 2;
     }
     levels::Setup setup;
@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
             setup.screenshotAt = static_cast<float>(std::atof(argv[++i]));
         } else if (a == "--content" && i + 1 < argc)
             setup.contentDir = argv[++i];
+        else if (a == "--limit" && i + 1 < argc)
+            setup.timeLimit = static_cast<float>(std::atof(argv[++i]));
         else
             seeds.push_back(static_cast<unsigned>(std::strtoul(a.c_str(), nullptr, 10)));
     }

@@ -117,6 +117,7 @@ void WorldImpl::refilter(Collider& c) {
 }
 
 void WorldImpl::refilterAll() {
+    boundsDirty_ = true; // a layer that met nothing may meet something now, or the reverse
     for (ColliderSlot& slot : colliders_)
         for (void* f : slot.collider->fixtures_)
             static_cast<b2Fixture*>(f)->Refilter();

@@ -191,9 +191,11 @@ void WorldImpl::updateBounds() {
     for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() != b2_staticBody || !b->IsEnabled())
             continue;
-        // Only what holds bodies up counts: a trigger zone far off is no floor.
+        // Only what holds bodies up counts: a trigger zone far off is no floor, nor a shape
+        // on a layer that meets nothing (the screen's buttons, which ride with the camera
+        // and would carry the bounds down with a falling fighter).
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            if (!f->IsSensor())
+            if (!f->IsSensor() && settings_.matrix.row(f->GetFilterData().categoryBits) != 0)
                 for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
                     const b2AABB& a = f->GetAABB(i);
                     if (any) {

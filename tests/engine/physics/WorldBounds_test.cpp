@@ -29,6 +29,29 @@ TEST(WorldBounds, DefaultIsTheStaticCollidersWithRoomAroundThem) {
     EXPECT_NEAR(b.min.x, -70, 0.2f);
 }
 
+// The screen's buttons are static shapes on a layer that meets nothing, riding with the
+// camera: counted, they carried the bounds down with a fighter falling out of a level, which
+// then fell for ever instead of dying.
+TEST(WorldBounds, ShapesOnALayerThatMeetsNothingDoNotCount) {
+    PhysicsScene s;
+    constexpr int kUi = 5;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        s.physics.setLayersCollide(kUi, layer, false);
+    s.ground({0, -0.5f}, {40, 1});
+    SceneObject& button = s.ground({0, -400}, {2, 1}, kUi, "button");
+    WorldBounds b;
+    ASSERT_TRUE(s.physics.worldBounds(b));
+    EXPECT_NEAR(b.min.y, -51, 0.2f);
+    button.transform().setPosition(Vec2{0, -900}); // moved with the camera
+    s.steps(1);
+    ASSERT_TRUE(s.physics.worldBounds(b));
+    EXPECT_NEAR(b.min.y, -51, 0.2f);
+    s.physics.setLayersCollide(kUi, 0, true); // now it holds things up
+    s.steps(1);
+    ASSERT_TRUE(s.physics.worldBounds(b));
+    EXPECT_NEAR(b.min.y, -900.5f - 50, 0.2f);
+}
+
 TEST(WorldBounds, ALooseBodyThrownOutIsDestroyedAnAssemblyIsReported) {
     PhysicsScene s;
     s.ground({0, -0.5f}, {40, 1});

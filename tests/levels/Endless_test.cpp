@@ -114,6 +114,9 @@ EndlessRun play(unsigned seed, int corridors, float timeLimit) {
         return run;
     };
     app::Options options;
+    // RB_ENDLESS_CONTENT=DIR plays from another content folder (a variant being tried).
+    if (const char* dir = std::getenv("RB_ENDLESS_CONTENT"); dir && *dir)
+        options.contentDir = dir;
     auto content = app::loadContent(engine, options);
     engine::SceneObject* managerTemplate =
         content ? content->findTemplate("templates/flow/game-manager.json") : nullptr;

@@ -46,7 +46,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kDeadFrames = 90; // a dead player lies this long before the restart
 constexpr float kStuckLimit = 60;
-constexpr float kHeadway = 1; // units further along the corridor that count as headway
+constexpr float kTimeLimit = 1800; // game time for the five corridors, restarts included
+constexpr float kHeadway = 1;      // units further along the corridor that count as headway
 
 struct EndlessRun {
     std::string error;
@@ -263,7 +264,9 @@ class EndlessSeed : public testing::TestWithParam<unsigned> {};
 
 TEST_P(EndlessSeed, TheAutopilotFinishesFiveCorridorsInARowNeverAMinuteWithoutHeadway) {
     const unsigned seed = GetParam();
-    const EndlessRun r = play(seed, 5, 1800);
+    // RB_ENDLESS_LIMIT=SECONDS tries another time limit (by hand, with the seeds below).
+    const char* limit = std::getenv("RB_ENDLESS_LIMIT");
+    const EndlessRun r = play(seed, 5, limit ? static_cast<float>(std::atof(limit)) : kTimeLimit);
     ASSERT_TRUE(r.error.empty()) << r.error;
     std::string times;
     for (float t : r.corridorTimes)

@@ -61,6 +61,21 @@ TEST(Pit, LevelEightIsCrossedOnThePlatform) {
     }
 }
 
+// Firearms and turrets shoot the bullets the play scene holds: a scene without them made every
+// gun and turret of the course fire nothing. Level 11's turrets fire from the start; level
+// 23's gunners once the autopilot has walked into them.
+TEST(Shots, TheTurretsAndGunnersOfALevelFire) {
+    for (int level : {11, 23}) {
+        levels::Setup setup;
+        setup.level = level;
+        setup.timeLimit = 90;
+        const levels::Result r = levels::play(setup);
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_GT(r.shots, 0) << "level " << level << ": no shot in " << r.time << " s";
+        std::printf("level %d: %d shots in %.1f s\n", level, r.shots, r.time);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Course, EveryLevel, testing::Range(1, kLevels + 1),
                          [](const testing::TestParamInfo<int>& info) {
                              char name[16];

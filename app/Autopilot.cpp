@@ -7,6 +7,7 @@
 #include "engine/physics/CircleCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Layers.h"
 #include "game/Names.h"
 #include "game/combat/ColideResetJump.h"
 #include "game/combat/UnitLife.h"
@@ -14,6 +15,7 @@
 #include "game/flow/NextLevelDoor.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/objects/disemblr.h"
+#include "game/weapons/Tourelle.h"
 #include "game/weapons/arme.h"
 #include "game/weapons/bullet.h"
 
@@ -98,6 +100,10 @@ Autopilot::Autopilot(engine::Engine& engine, std::uint64_t seed, Policy policy)
     traps_.reserve(16);
     shown_.reserve(16);
     arrows_.reserve(16);
+    turrets_.reserve(16);
+    turretsFound_.reserve(16);
+    shots_.reserve(64);
+    bulletsFound_.reserve(64);
 }
 
 bool Autopilot::look(View& v) const {
@@ -228,6 +234,22 @@ void Autopilot::relist() {
         if (t->isActiveAndEnabled())
             add(t->object(), true);
 
+    turretsFound_.clear();
+    scene.findObjectsOfType(turretsFound_);
+    for (game::Tourelle* t : turretsFound_)
+        if (std::none_of(turrets_.begin(), turrets_.end(),
+                         [&](const Turret& k) { return k.object.get() == &t->object(); }) &&
+            turrets_.size() < turrets_.capacity())
+            turrets_.push_back(Turret{t->object(), {}, {}, 1e9f, 0, false});
+    // Bullets rest switched off in their pool: every one is watched, on or off.
+    bulletsFound_.clear();
+    scene.findObjectsOfType(bulletsFound_, true);
+    for (game::bullet* b : bulletsFound_)
+        if (std::none_of(shots_.begin(), shots_.end(),
+                         [&](const Shot& k) { return k.object.get() == &b->object(); }) &&
+            shots_.size() < shots_.capacity())
+            shots_.push_back(Shot{b->object(), b->object().activeInHierarchy()});
+
     seen_.clear();
     scene.findAllWithTag(tags::Sol, seen_);
     for (SceneObject* o : seen_) {
@@ -286,6 +308,44 @@ void Autopilot::seeScene() {
     });
     std::erase_if(hazards_, [](const Hazard& h) {
         const SceneObject* o = h.object.get();
+        return !o || !o->activeInHierarchy();
+    });
+    // Turrets: where they hang and point, and the shots seen leaving them. A turret's shot
+    // comes on at its barrel; one of the fighter's own comes on at its hand.
+    for (Turret& t : turrets_) {
+        const SceneObject* o = t.object.get();
+        if (!o)
+            continue;
+        t.at = o->transform().position().xy();
+        const Vec2 up = o->transform().up();
+        t.down = Vec2{-up.x, -up.y};
+        t.sinceShot += frame;
+        if (!t.seen && view && std::abs(t.at.x - sight.center.x) < sight.halfWidth &&
+            std::abs(t.at.y - sight.center.y) < sight.halfHeight)
+            t.seen = true;
+    }
+    ownShot_ = false;
+    const auto* pd = perso ? perso->getComponentInChildren<game::PlayerDirection>() : nullptr;
+    const Vec2 hand = pd ? pd->object().transform().position().xy() : Vec2{1e9f, 1e9f};
+    for (Shot& s : shots_) {
+        const SceneObject* o = s.object.get();
+        const bool on = o && o->activeInHierarchy();
+        if (on && !s.on) {
+            const Vec2 at = o->transform().position().xy();
+            if (o->layer() == layers::PlayerShot && (at - hand).sqrMagnitude() < 9)
+                ownShot_ = true;
+            for (Turret& t : turrets_)
+                if ((at - t.at).sqrMagnitude() < 1.0f) {
+                    if (t.sinceShot < 30)
+                        t.period = t.sinceShot;
+                    t.sinceShot = 0;
+                }
+        }
+        s.on = on;
+    }
+    std::erase_if(shots_, [](const Shot& s) { return !s.object.get(); });
+    std::erase_if(turrets_, [](const Turret& t) {
+        const SceneObject* o = t.object.get();
         return !o || !o->activeInHierarchy();
     });
     for (Floor& f : floors_) {
@@ -472,7 +532,7 @@ bool Autopilot::mindGround(const View& v, float dir, engine::Input& input) {
 }
 
 void Autopilot::walk(const View& v, float dir, engine::Input& input) {
-    if (mindGround(v, dir, input) || mindHazards(v, dir, input))
+    if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
         return;
     // Caught on something: a kick down and forward throws the body on.
     if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {
@@ -524,6 +584,99 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
     const float ahead = (wait->at.x - v.me.x) * dir - wait->reach;
     const bool coming = (wait->at.x - wait->was.x) * dir < 0;
     stick_ = ahead < p.hazardBack && coming ? Vec2{-dir, 0} : Vec2{};
+    return true;
+}
+
+int Autopilot::lineAt(const View& v, float x, float& left, float& right) const {
+    const Policy& p = policy_;
+    const float feet = v.me.y - p.torsoHeight, head = v.me.y + 1.0f;
+    for (std::size_t i = 0; i < turrets_.size(); ++i) {
+        const Turret& t = turrets_[i];
+        // Only a turret seen firing lately has a line; one pointing sideways fires past.
+        if (!t.seen || t.sinceShot > 5 || t.down.y > -0.3f || t.at.y < head)
+            continue;
+        auto along = [&](float y) { return t.at.x + t.down.x * (y - t.at.y) / t.down.y; };
+        // A floor between the turret and the fighter stops the shots.
+        const bool covered = std::any_of(floors_.begin(), floors_.end(), [&](const Floor& f) {
+            const float cx = along(f.top);
+            return f.top > head && f.top < t.at.y - 0.3f && cx >= f.left && cx <= f.right;
+        });
+        if (covered)
+            continue;
+        const float a = along(feet), b = along(head);
+        left = std::min(a, b) - p.lineWidth;
+        right = std::max(a, b) + p.lineWidth;
+        if (x >= left && x <= right)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Autopilot::mindTurrets(const View& v, float dir) {
+    const Policy& p = policy_;
+    float left = 0, right = 0;
+    if (const int in = lineAt(v, v.me.x, left, right); in >= 0) {
+        still_ = 0;
+        // Crossing: on across without a stop. Otherwise (thrown in, or fighting) out by the
+        // nearer side.
+        if (crossing_.get() == turrets_[in].object.get())
+            stick_ = Vec2{dir, 0};
+        else
+            stick_ = Vec2{v.me.x - left < right - v.me.x ? -1.0f : 1.0f, 0};
+        return true;
+    }
+    const int ahead = lineAt(v, v.me.x + dir * p.lineLook, left, right);
+    if (ahead < 0) {
+        crossing_ = {};
+        lineWaited_ = 0;
+        return false;
+    }
+    const Turret& t = turrets_[ahead];
+    if (crossing_.get() == t.object.get())
+        return false;
+    // Cross in the gap after a shot: once its bullet has gone by, and while there is time to
+    // get across before the next, at a walk of about 2.5 a second.
+    const float across = ((dir > 0 ? right : left) - v.me.x) * dir / 2.5f;
+    const float until = std::max(p.gapUntil, t.period - across - 0.15f);
+    lineWaited_ += engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    if ((t.sinceShot >= p.gapFrom && t.sinceShot <= until) || lineWaited_ > p.gapPatience) {
+        crossing_ = t.object;
+        lineWaited_ = 0;
+        return false;
+    }
+    stick_ = {};
+    still_ = 0; // waiting on purpose is not being stuck
+    return true;
+}
+
+bool Autopilot::shootStanding(const View& v, engine::Input& input) {
+    const Policy& p = policy_;
+    const Vec2 d = v.enemyAt - v.me;
+    const float dist = d.magnitude();
+    const float away = d.x > 0 ? -1.0f : 1.0f;
+    // Too close to shoot in peace: back off while there is floor behind.
+    if (dist < p.gunKeep && floorGoesOn(v, away, p.dodgeRoom)) {
+        aimed_ = 0;
+        walk(v, away, input);
+        return true;
+    }
+    if (dist <= p.shootMin)
+        return false;
+    // The gun keeps the last aim the stick gave: point it, then let go and shoot from where
+    // the fighter stands (holding the stick on the enemy walks into its reach).
+    if (aimed_ < p.aimSettle) {
+        stick_ = Vec2{d.x, d.y + 0.3f}.normalized();
+        ++aimed_;
+        return true;
+    }
+    stick_ = {};
+    still_ = 0; // standing to shoot is not being stuck
+    if (sinceShot_ >= p.shootEvery) {
+        press(input, names::Shoot);
+        sinceShot_ = 0;
+        ++dry_;
+        aimed_ = 0;
+    }
     return true;
 }
 
@@ -633,6 +786,14 @@ void Autopilot::act(const View& v, engine::Input& input) {
     } else {
         ++still_;
     }
+    // A gun that no longer fires (presses of "Shoot" and no shot leaving) is empty.
+    if (!v.holds || ownShot_) {
+        dry_ = 0;
+        sinceOwnShot_ = 0;
+    } else {
+        ++sinceOwnShot_;
+    }
+    const bool loaded = v.firearm && !(dry_ >= p.dryShots && sinceOwnShot_ > 90);
     // A free weapon within reach: take it (a second press while holding would throw it).
     if (!v.holds && v.weapon && (v.weaponAt - v.me).sqrMagnitude() < 49 &&
         sinceTake_ > p.pressRest) {
@@ -669,6 +830,15 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = v.enemy ? d.magnitude() : 1e30f;
+    // Standing in a turret's line of fire: across it or out of it first, unless an enemy in
+    // reach is to be kicked.
+    if (float l = 0, r = 0;
+        !v.down && lineAt(v, v.me.x, l, r) >= 0 && !(kickReady && dist < p.kickReach)) {
+        const float ahead = v.enemy ? v.enemyAt.x : v.goal ? v.goalAt.x : v.me.x + 1;
+        aimHeld_ = 0;
+        mindTurrets(v, ahead > v.me.x ? 1.0f : -1.0f);
+        return;
+    }
     // Hurt, with no enemy close: go for a first-aid box in sight on the floor near by.
     if (v.life < p.healBelow && dist > p.healClear) {
         const Aid* aid = nullptr;
@@ -744,26 +914,20 @@ void Autopilot::act(const View& v, engine::Input& input) {
     aimHeld_ = 0;
     // A melee weapon in hand is thrown at the enemy from a few steps away: the stick
     // points the throw, a second "Hit" lets go.
-    if (v.holds && !v.firearm && dist > p.throwMin && dist < p.throwMax &&
-        sinceTake_ > p.pressRest) {
+    if (v.holds && !loaded && dist > p.throwMin && dist < p.throwMax && sinceTake_ > p.pressRest) {
         stick_ = Vec2{d.x, d.y + 0.5f}.normalized();
         press(input, names::Hit);
         sinceTake_ = 0;
         return;
     }
     // A giant's kick throws a fighter across the hall: with a firearm, keep out of its reach.
-    if (v.firearm && v.enemyBig && dist < p.bigAway && !stuck) {
+    if (loaded && v.enemyBig && dist < p.bigAway && !stuck) {
         walk(v, -toward(v.enemyAt).x, input);
         return;
     }
-    if (v.firearm && dist > p.shootMin && dist < p.shootMax) {
-        stick_ = Vec2{d.x, d.y + 0.3f}.normalized();
-        if (sinceShot_ >= p.shootEvery) {
-            press(input, names::Shoot);
-            sinceShot_ = 0;
-        }
+    // A loaded firearm: keep a few steps off and shoot standing.
+    if (loaded && dist < p.shootMax && shootStanding(v, input))
         return;
-    }
     // Keeping away heals nothing: an enemy that keeps its distance too (a timid one) would
     // hold the fight off for ever, so after a while the fight goes on (until healed again).
     if (v.life >= p.retreatLife)
@@ -791,7 +955,8 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
         still_ = 0; // standing at the goal on purpose
         return;
     }
-    if (mindGround(v, dx > 0 ? 1.0f : -1.0f, input) || mindHazards(v, dx > 0 ? 1.0f : -1.0f, input))
+    const float dir = dx > 0 ? 1.0f : -1.0f;
+    if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
         return;
     // Caught on a step or lying: a kick down and forward throws the body on.
     if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {

@@ -15,7 +15,10 @@
 // firearm out of its reach. On the way it minds the hazards it has seen on screen (remembered in a
 // list, so it does not search the scene every frame): it waits for a moving blade, saw or homing
 // body in its path to pass (backing off from one that comes at it), and hops a deadly one lying
-// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. It minds the
+// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. A turret's line
+// of fire (the barrel's downward axis, crossing the walkway) is no place to stand: the pilot
+// waits beside it for a shot to go by and crosses in the gap that follows, and steps out of one it
+// finds itself in. It minds the
 // ground as well: at the edge of a pit it waits for a moving platform to come alongside, rides it
 // and steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
 // own generator (seeded from the run's seed), so it never changes the game's rolls, and the same
@@ -47,6 +50,8 @@ class SceneObject;
 namespace game {
 class ColideResetJump;
 class TriggerAppaMonster;
+class Tourelle;
+class bullet;
 class disemblr;
 } // namespace game
 
@@ -107,6 +112,14 @@ public:
         float dodgeHold = 0.35f;  // seconds the step back goes on after the arrow goes out
         float dodgeRoom = 2.5f;   // floor at least this far behind to step back onto
         float answerReach = 3.2f; // a kicker this close is kicked first, with the kick lit
+        float lineWidth = 0.55f;  // a turret's line of fire counts this far either side
+        float lineLook = 1.0f;    // ... and is waited at from this far ahead
+        float gapFrom = 0.3f;     // seconds after a shot its bullet has gone by: cross then ...
+        float gapUntil = 0.55f;   // ... and no later (the next shot would meet the crossing)
+        float gapPatience = 4;    // seconds of waiting at a line before crossing anyway
+        float gunKeep = 4.5f;     // with a loaded firearm, back off from an enemy this close
+        int aimSettle = 3;        // frames the stick points at the enemy before a standing shot
+        int dryShots = 3;         // presses of "Shoot" with no shot leaving: the gun is empty
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -135,6 +148,15 @@ private:
     // The same for the ground ahead: true when it took over the stick at a pit's edge (waiting
     // for a platform, riding it, hopping the gap).
     bool mindGround(const View& v, float dir, engine::Input& input);
+    // The same for turrets' lines of fire: waits beside one ahead for the gap after a shot, and
+    // keeps going across (or steps out of) one it stands in.
+    bool mindTurrets(const View& v, float dir);
+    // The line of fire the torso stands in, if any (its index in turrets_), and where its strip
+    // ends on either side at the fighter's height.
+    int lineAt(const View& v, float x, float& left, float& right) const;
+    // With a firearm: aims a few frames, then stands still and shoots along that aim; true when
+    // it took the stick.
+    bool shootStanding(const View& v, engine::Input& input);
     void walk(const View& v, float dir, engine::Input& input);
     // Keeps the lists of hazards, first-aid boxes and floors up to date: the scene is searched
     // again only when objects come or go, and once a second for things switched on; every
@@ -217,6 +239,31 @@ private:
     };
     std::vector<Telegraph> arrows_;
     long dodges_ = 0;
+    // Turrets seen on screen: where each hangs, the way its barrel points, and the rhythm of its
+    // shots as watched (seconds since the last one, the gap between the last two).
+    struct Turret {
+        engine::Handle<engine::SceneObject> object;
+        engine::Vec2 at, down;
+        float sinceShot = 1e9f;
+        float period = 0;
+        bool seen = false;
+    };
+    std::vector<Turret> turrets_;
+    // The scene's bullets and whether each flew last frame: a bullet coming on at a turret is
+    // its shot, one coming on at the fighter's hand is its own.
+    struct Shot {
+        engine::Handle<engine::SceneObject> object;
+        bool on = false;
+    };
+    std::vector<Shot> shots_;
+    std::vector<game::bullet*> bulletsFound_;
+    std::vector<game::Tourelle*> turretsFound_;
+    engine::Handle<engine::SceneObject> crossing_; // the turret whose line it is crossing
+    float lineWaited_ = 0;                         // seconds spent waiting at a line
+    int aimed_ = 0;        // frames the stick has pointed at the enemy for a standing shot
+    int dry_ = 0;          // presses of "Shoot" since a shot of its own last left
+    int sinceOwnShot_ = 0; // frames since then
+    bool ownShot_ = false; // a shot of its own left this frame
     std::vector<game::ColideResetJump*> zones_;
     std::vector<game::disemblr*> traps_;
     std::size_t listedCount_ = 0;                   // the scene's object count when last listed

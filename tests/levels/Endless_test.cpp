@@ -46,8 +46,10 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kDeadFrames = 90; // a dead player lies this long before the restart
 constexpr float kStuckLimit = 60;
-constexpr float kTimeLimit = 1800; // game time for the five corridors, restarts included
-constexpr float kHeadway = 1;      // units further along the corridor that count as headway
+// Game time for the five corridors, restarts included: about twice the slowest of 40 seeds
+// (a death restarts the corridor, and some games hold several in a row).
+constexpr float kTimeLimit = 3600;
+constexpr float kHeadway = 1; // units further along the corridor that count as headway
 
 struct EndlessRun {
     std::string error;
@@ -291,6 +293,6 @@ INSTANTIATE_TEST_SUITE_P(Endless, EndlessSeed, testing::Values(1u, 2u, 3u), seed
 // can play another game from the same seed (CI's run of seed 2 parted from ours in its third
 // corridor), so the three must pass with room to spare:
 // endless_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_MoreSeeds*'
-INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 16u), seedName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 41u), seedName);
 
 } // namespace

@@ -1,5 +1,7 @@
 // Every level of the course finished by the autopilot at difficulty 1 on three seeds, each
-// within ten minutes of game time (restarts after a death included).
+// within twenty minutes of game time (restarts after a death included). Most take one to
+// three; the margin is for other machines, where the same seed can play another game: the
+// limit must hold for nearly every game a level can give, not only for these three.
 #include "tests/levels/LevelPlay.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotOnThreeSeeds) {
         levels::Setup setup;
         setup.level = level;
         setup.seed = seed;
+        setup.timeLimit = 1200;
         const levels::Result r = levels::play(setup);
         ASSERT_TRUE(r.error.empty()) << r.error;
         EXPECT_TRUE(r.finished) << "level " << level << ", seed " << seed << ": not finished in "

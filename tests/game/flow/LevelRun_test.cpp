@@ -64,8 +64,10 @@ std::vector<int> tracedLevels(const fs::path& trace) {
 } // namespace
 
 // The frames a level may take: the fighter walks about 1.9 units a second, so level 3's 60
-// units are some 1900 frames of walking alone, before its two fights.
-constexpr int kLevelFrames = 6000;
+// units are some 1900 frames of walking alone, before its two fights, one against a gunner.
+// Over 20 seeds the autopilot takes 33 to 165 s for it (`level_play 3 1..20`), so four
+// minutes.
+constexpr int kLevelFrames = 14400;
 
 TEST(LevelRun, TheAutopilotFinishesLevelsOneTwoAndThreeAndEachRaisesTheSavedLevel) {
     TempDir dir;

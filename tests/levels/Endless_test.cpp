@@ -291,8 +291,14 @@ std::string seedName(const testing::TestParamInfo<unsigned>& info) {
 INSTANTIATE_TEST_SUITE_P(Endless, EndlessSeed, testing::Values(1u, 2u, 3u), seedName);
 // More seeds, for judging by hand how far the three above are from failing: another machine
 // can play another game from the same seed (CI's run of seed 2 parted from ours in its third
-// corridor), so the three must pass with room to spare:
-// endless_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_MoreSeeds*'
-INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 41u), seedName);
+// corridor), so the three must pass with room to spare. RB_ENDLESS_SEEDS=N adds seeds 4 to N
+// (none unless set, so ctest never lists them):
+// RB_ENDLESS_SEEDS=40 endless_tests --gtest_filter='MoreSeeds/*'
+unsigned lastSeed() {
+    const char* n = std::getenv("RB_ENDLESS_SEEDS");
+    return n ? static_cast<unsigned>(std::max(3L, std::strtol(n, nullptr, 10))) : 3u;
+}
+
+INSTANTIATE_TEST_SUITE_P(MoreSeeds, EndlessSeed, testing::Range(4u, lastSeed() + 1), seedName);
 
 } // namespace

@@ -5,29 +5,18 @@
 // minute of game time without headway: a step further along the corridor, a blow landed on
 // an enemy, an enemy fewer, or a new corridor.
 #include "app/Autopilot.h"
-#include "app/ContentCommands.h"
-#include "app/EngineComponents.h"
-#include "app/Options.h"
-#include "engine/ads/SimulatedAdNetwork.h"
-#include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/device/SettingsStore.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SdlBackend.h"
-#include "game/Layers.h"
 #include "game/Names.h"
-#include "game/RegisterComponents.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
-#include "game/flow/GameManag.h"
-#include "game/flow/GameSettings.h"
 #include "game/flow/LevelNum.h"
 #include "game/flow/TriggerAppaMonster.h"
 #include "game/flow/WorldVar.h"
+#include "tools/harness/HeadlessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,16 +48,6 @@ struct EndlessRun {
     std::vector<float> corridorTimes;
 };
 
-struct TempFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("rb-endless-" + std::to_string(::getpid()));
-    TempFolder() { std::filesystem::create_directories(path); }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 // The life left in the enemies' torsos and heads, summed: it goes down when a blow lands.
 float enemyLife(engine::Scene& scene) {
     std::vector<game::UnitLife*> lives;
@@ -84,66 +61,29 @@ float enemyLife(engine::Scene& scene) {
 
 EndlessRun play(unsigned seed, int corridors, float timeLimit) {
     EndlessRun run;
-    static const bool registered = [] {
-        app::registerEngineComponents();
-        game::registerComponents();
-        return true;
-    }();
-    (void)registered;
-    TempFolder folder;
-    engine::SettingsStore store(folder.path);
-    engine::Engine engine(seed);
-    game::GameSettings settings(engine, store);
-    engine::ads::SimulatedAdNetwork ads(engine, engine::ads::AdConfig{});
-    engine::PhysicsWorld physics;
-    engine.addSubsystem(physics);
-    engine::Input input(engine);
+    harness::HeadlessGame game(seed);
+    engine::Engine& engine = game.engine();
+    engine::Input& input = game.input();
     // RB_ENDLESS_SHOT=FILE@SECONDS saves a 1280x720 frame at that game time.
     const char* shotEnv = std::getenv("RB_ENDLESS_SHOT");
     std::string shotFile;
     float shotAt = -1;
-    std::unique_ptr<engine::ImageBackend> image;
-    std::unique_ptr<engine::RenderSystem> render;
     if (shotEnv) {
         const std::string shot = shotEnv;
         const auto atSign = shot.rfind('@');
         shotFile = shot.substr(0, atSign);
         shotAt = atSign == std::string::npos ? 20 : std::stof(shot.substr(atSign + 1));
     }
-    auto finish = [&] {
-        engine.shutdown();
-        render.reset();
-        engine.removeSubsystem(physics);
-        return run;
-    };
-    app::Options options;
     // RB_ENDLESS_CONTENT=DIR plays from another content folder (a variant being tried).
-    if (const char* dir = std::getenv("RB_ENDLESS_CONTENT"); dir && *dir)
-        options.contentDir = dir;
-    auto content = app::loadContent(engine, options);
-    engine::SceneObject* managerTemplate =
-        content ? content->findTemplate("templates/flow/game-manager.json") : nullptr;
-    if (!managerTemplate) {
-        run.error = "no content or no game manager template";
-        return finish();
+    const char* dir = std::getenv("RB_ENDLESS_CONTENT");
+    if (!game.loadContent(dir ? dir : "")) {
+        run.error = "the content has problems";
+        return run;
     }
-    game::WorldVar::DifficultyLevel = 1;
-    auto start = [&] {
-        game::GameManag* manager = game::GameManag::instance.get();
-        if (!manager)
-            manager = engine.scene().instantiate(*managerTemplate).getComponent<game::GameManag>();
-        if (!manager)
-            return false;
-        manager->level = 0;
-        manager->difficultyLevel = 1;
-        engine.time().timeScale = 1;
-        return engine.loadScene(1);
-    };
-    if (engine.hasScene(0))
-        engine.loadScene(0);
+    auto start = [&] { return game.startPlay(0, 1); };
     if (!start()) {
         run.error = "the play scene did not start";
-        return finish();
+        return run;
     }
     auto pilot = std::make_unique<app::Autopilot>(engine, seed);
     input.addSource(*pilot);
@@ -167,11 +107,8 @@ EndlessRun play(unsigned seed, int corridors, float timeLimit) {
         // Drawing every frame is slow: the renderer joins the run only for the shot.
         if (shotEnv && !shotAsked && elapsed >= shotAt) {
             std::string why;
-            image = engine::ImageBackend::create(1280, 720, why);
-            if (image) {
-                render = std::make_unique<engine::RenderSystem>(engine, *image);
-                render->requestScreenshot(shotFile);
-            }
+            if (game.startDrawing(why))
+                game.render()->requestScreenshot(shotFile);
             shotAsked = true;
         }
         engine.runFrame(kFrame);
@@ -259,7 +196,8 @@ EndlessRun play(unsigned seed, int corridors, float timeLimit) {
         }
     }
     run.time = elapsed;
-    return finish();
+    input.removeSource(*pilot);
+    return run;
 }
 
 class EndlessSeed : public testing::TestWithParam<unsigned> {};

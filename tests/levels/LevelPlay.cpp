@@ -1,58 +1,32 @@
 #include "tests/levels/LevelPlay.h"
 
 #include "app/Autopilot.h"
-#include "app/ContentCommands.h"
-#include "app/EngineComponents.h"
-#include "engine/ads/SimulatedAdNetwork.h"
-#include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/device/SettingsStore.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SdlBackend.h"
 #include "game/Names.h"
-#include "game/RegisterComponents.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
-#include "game/flow/GameManag.h"
-#include "game/flow/GameSettings.h"
 #include "game/flow/LevelNum.h"
 #include "game/flow/WorldVar.h"
 #include "game/weapons/bullet.h"
+#include "tools/harness/HeadlessGame.h"
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
+#include <vector>
 
 namespace levels {
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr const char* kManagerTemplate = "templates/flow/game-manager.json";
 // A dead player lies this long (game time stands still at its final stage, so counted in
 // frames) before the run restarts the level.
 constexpr int kDeadFrames = 90;
-
-// A settings folder of the run's own, removed afterwards.
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("rb-level-play-" + std::to_string(::getpid()) + "-" +
-                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 game::UnitLife* playerLife(engine::Scene& scene) {
     engine::SceneObject* perso = scene.find(names::Perso);
@@ -63,73 +37,16 @@ game::UnitLife* playerLife(engine::Scene& scene) {
 
 Result play(const Setup& setup) {
     Result result;
-    static const bool registered = [] {
-        app::registerEngineComponents();
-        game::registerComponents();
-        return true;
-    }();
-    (void)registered;
-
-    TempFolder folder;
-    engine::SettingsStore store(folder.path);
-    engine::Engine engine(setup.seed);
-    game::GameSettings settings(engine, store);
-    engine::ads::SimulatedAdNetwork ads(engine, engine::ads::AdConfig{});
-    engine::PhysicsWorld physics;
-    engine.addSubsystem(physics);
-    engine::Input input(engine);
-    std::unique_ptr<engine::ImageBackend> image;
-    std::unique_ptr<engine::RenderSystem> render;
-    if (setup.screenshot) {
-        std::string why;
-        image = engine::ImageBackend::create(1280, 720, why);
-        if (!image) {
-            result.error = why;
-            engine.removeSubsystem(physics);
-            return result;
-        }
-        render = std::make_unique<engine::RenderSystem>(engine, *image);
-    }
-    auto finish = [&] {
-        engine.shutdown();
-        render.reset();
-        engine.removeSubsystem(physics);
+    harness::HeadlessGame game(setup.seed);
+    engine::Engine& engine = game.engine();
+    if (!game.prepare(setup.screenshot.has_value(), setup.contentDir, result.error))
         return result;
-    };
-
-    app::Options options;
-    if (!setup.contentDir.empty())
-        options.contentDir = setup.contentDir;
-    auto content = app::loadContent(engine, options);
-    if (!content) {
-        result.error = "the content has problems";
-        return finish();
-    }
-    engine::SceneObject* managerTemplate = content->findTemplate(kManagerTemplate);
-    if (!managerTemplate) {
-        result.error = std::string("no template ") + kManagerTemplate;
-        return finish();
-    }
-    game::WorldVar::DifficultyLevel = setup.difficulty;
+    engine::RenderSystem* render = game.render();
     // The level starts as the menu's tile starts it: the manager, then the play scene.
-    auto start = [&] {
-        game::GameManag* manager = game::GameManag::instance.get();
-        if (!manager) {
-            engine::SceneObject& made = engine.scene().instantiate(*managerTemplate);
-            manager = made.getComponent<game::GameManag>();
-        }
-        if (!manager)
-            return false;
-        manager->level = setup.level;
-        manager->difficultyLevel = setup.difficulty;
-        engine.time().timeScale = 1;
-        return engine.loadScene(1);
-    };
-    if (engine.hasScene(0))
-        engine.loadScene(0);
+    auto start = [&] { return game.startPlay(setup.level, setup.difficulty); };
     if (!start()) {
         result.error = "the play scene did not start";
-        return finish();
+        return result;
     }
 
     // Shots are counted as the scene's bullets switch on: the pool is made with the scene,
@@ -138,6 +55,7 @@ Result play(const Setup& setup) {
     std::vector<engine::Handle<game::bullet>> bullets; // a scene reloaded in a frame takes them
     std::vector<char> flying;
     bool findBullets = true;
+    engine::Input& input = game.input();
     auto pilot = std::make_unique<app::Autopilot>(engine, setup.seed);
     input.addSource(*pilot);
     const long frames = static_cast<long>(std::ceil(setup.timeLimit / kFrame));
@@ -211,7 +129,8 @@ Result play(const Setup& setup) {
     result.time = elapsed;
     if (render && setup.screenshot && !render->screenshotWritten() && result.error.empty())
         result.error = "no screenshot: " + render->screenshotError();
-    return finish();
+    input.removeSource(*pilot);
+    return result;
 }
 
 } // namespace levels

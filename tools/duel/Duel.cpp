@@ -1,24 +1,20 @@
 #include "tools/duel/Duel.h"
 
 #include "app/Autopilot.h"
-#include "app/ContentCommands.h"
-#include "app/EngineComponents.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/physics/HingeJoint.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SdlBackend.h"
 #include "game/Names.h"
-#include "game/RegisterComponents.h"
 #include "game/ai/EnnemyDirection.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/WorldVar.h"
 #include "game/weapons/arme.h"
+#include "tools/harness/HeadlessGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,53 +46,21 @@ const char* outcomeName(Outcome o) {
 
 Result run(const Setup& setup) {
     Result result;
-    static const bool registered = [] {
-        app::registerEngineComponents();
-        game::registerComponents();
-        return true;
-    }();
-    (void)registered;
-
-    engine::Engine engine(setup.seed);
-    engine::PhysicsWorld physics;
-    engine.addSubsystem(physics);
-    engine::Input input(engine);
-    std::unique_ptr<engine::ImageBackend> image;
-    std::unique_ptr<engine::RenderSystem> render;
-    if (setup.screenshot) {
-        std::string why;
-        image = engine::ImageBackend::create(1280, 720, why);
-        if (!image) {
-            result.error = why;
-            engine.removeSubsystem(physics);
-            return result;
-        }
-        render = std::make_unique<engine::RenderSystem>(engine, *image);
-    }
-    auto finish = [&](Result r) {
-        engine.shutdown();
-        render.reset();
-        engine.removeSubsystem(physics);
-        return r;
-    };
-
-    app::Options options;
-    if (!setup.contentDir.empty())
-        options.contentDir = setup.contentDir;
-    auto content = app::loadContent(engine, options);
-    if (!content) {
-        result.error = "the content has problems (see above)";
-        return finish(result);
-    }
+    harness::HeadlessGame game(setup.seed);
+    engine::Engine& engine = game.engine();
+    if (!game.prepare(setup.screenshot.has_value(), setup.contentDir, result.error))
+        return result;
+    engine::RenderSystem* render = game.render();
+    engine::ContentLibrary* content = game.content();
     engine::SceneObject* enemyTemplate = content->findTemplate(setup.enemy);
     if (!enemyTemplate) {
         result.error = "no template '" + setup.enemy + "'";
-        return finish(result);
+        return result;
     }
     game::WorldVar::DifficultyLevel = setup.difficulty;
     if (!engine.loadScene(setup.scene)) {
         result.error = "no scene '" + setup.scene + "'";
-        return finish(result);
+        return result;
     }
     engine::Scene& scene = engine.scene();
     // Firearms shoot the scene's pooled bullets, and the arena carries none: without a pool
@@ -111,9 +75,10 @@ Result run(const Setup& setup) {
     auto* playerLife = perso ? perso->getComponent<game::UnitLife>() : nullptr;
     if (!enemyLife || !playerLife) {
         result.error = "the arena needs \"Perso\" with its life, and the enemy a life";
-        return finish(result);
+        return result;
     }
 
+    engine::Input& input = game.input();
     app::Autopilot pilot(engine, setup.seed);
     if (!setup.idle)
         input.addSource(pilot);
@@ -208,7 +173,9 @@ Result run(const Setup& setup) {
         result.error = "the duel ended before the screenshot's time";
     else if (render && !render->screenshotWritten())
         result.error = render->screenshotError();
-    return finish(result);
+    if (!setup.idle)
+        input.removeSource(pilot);
+    return result;
 }
 
 } // namespace duel

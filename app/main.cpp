@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
     engine::Engine engine(options.seed);
     // The content's files are read and parsed on worker threads while the devices open.
     app::ContentStart contentStart = app::startContent(engine, options);
+#if !defined(__SANITIZE_ADDRESS__) && !RB_HAS_ASAN
+    // Like the templates (below), the parsed files go back with the process.
+    if (contentStart.library)
+        contentStart.library->keepParsedFiles();
+#endif
     game::MenuLinks menuLinks(engine, links);
     game::frameps::shown = options.showFps;
     game::GameSettings gameSettings(engine, settings);
@@ -111,10 +116,10 @@ int main(int argc, char** argv) {
 
     const int status = session.run();
 #if !defined(__SANITIZE_ADDRESS__) && !RB_HAS_ASAN
-    // The templates and the checked documents hold nothing to write: the process hands
-    // their memory back whole rather than freeing them piece by piece. Everything that
-    // writes (settings, controls, recordings, the devices) still closes below. The
-    // sanitizer build frees them, so its leak check still sees the rest.
+    // The templates, the checked documents and the parsed files hold nothing to write: the
+    // process hands their memory back whole rather than freeing them piece by piece.
+    // Everything that writes (settings, controls, recordings, the devices) still closes
+    // below. The sanitizer build frees them, so its leak check still sees the rest.
     if (content) {
         content->joinWorkers();
         (void)content.release();

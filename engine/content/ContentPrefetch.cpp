@@ -130,6 +130,11 @@ void ContentPrefetch::work(int worker) {
         }
         changed_.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keep_)
+            return;
+    }
     // Each worker frees what it made, on its own heap.
     for (Slot* slot : mine)
         discard(slot->file);
@@ -151,6 +156,11 @@ const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
         changed_.wait(lock, [&] { return slot.state.load(std::memory_order_acquire) == kDone; });
     }
     return &slot.file;
+}
+
+void ContentPrefetch::keepFiles() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_ = true;
 }
 
 void ContentPrefetch::close() {

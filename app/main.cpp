@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define RB_HAS_ASAN 1
@@ -34,6 +38,12 @@
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A thread's heap grows by the pages each allocation needs, one system call each time:
+    // the content's workers made some 800 of them in a one-frame run. Room ahead in steps of
+    // 8 MB costs nothing until it is used. Where blocks are placed does not change.
+    mallopt(M_TOP_PAD, 8 << 20);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options options;
     std::string error;

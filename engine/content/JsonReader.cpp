@@ -1,8 +1,12 @@
 #include "engine/content/JsonReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -405,12 +409,34 @@ private:
             out = v;
         } else {
             json::number_float_t v = 0;
-            auto [end, ec] = std::from_chars(start, p_, v);
-            if (ec != std::errc() || end != p_ || !std::isfinite(v))
+            if (!toDouble(start, p_, v) || !std::isfinite(v))
                 return false;
             out = v;
         }
         return true;
+    }
+
+    // The nearest double to the decimal text, as the library's reader finds it; false for
+    // one out of range.
+    static bool toDouble(const char* from, const char* to, double& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        auto [end, ec] = std::from_chars(from, to, out);
+        return ec == std::errc() && end == to;
+#else
+        // Without from_chars for doubles (older libc++): strtod in the "C" locale, whatever
+        // the process's locale says of the decimal point.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        char text[64];
+        const auto size = static_cast<std::size_t>(to - from);
+        if (!c || size >= sizeof text)
+            return false;
+        std::memcpy(text, from, size);
+        text[size] = '\0';
+        char* end = nullptr;
+        errno = 0;
+        out = strtod_l(text, &end, c);
+        return errno == 0 && end == text + size;
+#endif
     }
 
     const char* p_;

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define RB_HAS_ASAN 1
@@ -34,6 +38,12 @@
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A thread's heap grows by the pages each allocation needs, one system call each time:
+    // the content's workers made some 800 of them in a one-frame run. Room ahead in steps of
+    // 8 MB costs nothing until it is used. Where blocks are placed does not change.
+    mallopt(M_TOP_PAD, 8 << 20);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options options;
     std::string error;
@@ -81,6 +91,11 @@ int main(int argc, char** argv) {
     engine::Engine engine(options.seed);
     // The content's files are read and parsed on worker threads while the devices open.
     app::ContentStart contentStart = app::startContent(engine, options);
+#if !defined(__SANITIZE_ADDRESS__) && !RB_HAS_ASAN
+    // Like the templates (below), the parsed files go back with the process.
+    if (contentStart.library)
+        contentStart.library->keepParsedFiles();
+#endif
     game::MenuLinks menuLinks(engine, links);
     game::frameps::shown = options.showFps;
     game::GameSettings gameSettings(engine, settings);
@@ -111,10 +126,10 @@ int main(int argc, char** argv) {
 
     const int status = session.run();
 #if !defined(__SANITIZE_ADDRESS__) && !RB_HAS_ASAN
-    // The templates and the checked documents hold nothing to write: the process hands
-    // their memory back whole rather than freeing them piece by piece. Everything that
-    // writes (settings, controls, recordings, the devices) still closes below. The
-    // sanitizer build frees them, so its leak check still sees the rest.
+    // The templates, the checked documents and the parsed files hold nothing to write: the
+    // process hands their memory back whole rather than freeing them piece by piece.
+    // Everything that writes (settings, controls, recordings, the devices) still closes
+    // below. The sanitizer build frees them, so its leak check still sees the rest.
     if (content) {
         content->joinWorkers();
         (void)content.release();

@@ -2,7 +2,8 @@
 // live scene; written out in full and with template instances. Checking files of 10 000
 // and 100 000 objects shows that the check grows linearly with the file. The game's own
 // content folder loaded as a run loads it (read and parsed on workers, checked, scenes
-// registered, no template built yet).
+// registered, no template built yet); and its files parsed one after another on one thread,
+// by the loader's reader and, for the ratio, by the JSON library's own parser.
 // GCC 12 at -O3 reports false -Wrestrict warnings inside std::string's operator+ (GCC bug
 // 105329); they would fail the Release build under -Werror.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -13,6 +14,7 @@
 #include "app/EngineComponents.h"
 #include "app/Options.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "game/RegisterComponents.h"
 #include "tests/engine/content/TestTypes.h"
@@ -21,9 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace engine;
 
@@ -211,6 +217,56 @@ void BM_GameContentLoad(benchmark::State& state) {
         std::fclose(quiet);
 }
 BENCHMARK(BM_GameContentLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The texts of the game's content files, read once.
+const std::vector<std::string>& gameFileTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(RB_CONTENT_DIR)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            out.push_back(std::move(text).str());
+        }
+        return out;
+    }();
+    return texts;
+}
+
+void countBytes(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (const std::string& t : gameFileTexts())
+        bytes += t.size();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["files"] = static_cast<double>(gameFileTexts().size());
+}
+
+// What each worker does with a file: its text into a value, with the checks of form.
+void BM_GameContentParse(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& text : gameFileTexts()) {
+            ContentErrors errors;
+            auto value = parseContentJson(text, "file.json", errors);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    countBytes(state);
+}
+BENCHMARK(BM_GameContentParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same files through the JSON library's parser (no checks of form): the yardstick.
+void BM_GameContentParseLibrary(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& text : gameFileTexts()) {
+            auto value = nlohmann::json::parse(text);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    countBytes(state);
+}
+BENCHMARK(BM_GameContentParseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

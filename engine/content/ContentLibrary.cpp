@@ -87,7 +87,27 @@ ContentLibrary::ContentLibrary(Engine& engine, ContentOptions options)
     templates_->setDormant(true);
 }
 
-ContentLibrary::~ContentLibrary() = default;
+ContentLibrary::~ContentLibrary() {
+    drop(prefetch_);
+    drop(freeing_);
+}
+
+void ContentLibrary::drop(std::unique_ptr<ContentPrefetch>& prefetch) {
+    if (!prefetch)
+        return;
+    if (!keepParsed_) {
+        prefetch.reset();
+        return;
+    }
+    prefetch->finish();
+    (void)prefetch.release(); // its files go with the process
+}
+
+void ContentLibrary::keepParsedFiles() {
+    keepParsed_ = true;
+    if (prefetch_)
+        prefetch_->keepFiles();
+}
 
 void ContentLibrary::addFileCheck(std::string path, FileCheck check) {
     fileChecks_[std::move(path)] = std::move(check);
@@ -106,16 +126,18 @@ void ContentLibrary::readLayerNames() {
 }
 
 void ContentLibrary::prefetch(const ContentSource& source) {
-    prefetch_.reset();
-    freeing_.reset();
+    drop(prefetch_);
+    drop(freeing_);
     listProblems_.clear();
     files_ = source.files(listProblems_);
     prefetchSource_ = &source;
     prefetch_ = std::make_unique<ContentPrefetch>(source, files_);
+    if (keepParsed_)
+        prefetch_->keepFiles();
 }
 
 void ContentLibrary::joinWorkers() {
-    freeing_.reset();
+    drop(freeing_);
 }
 
 const nlohmann::json* ContentLibrary::prefetchedValue(std::string_view path) {

@@ -75,6 +75,10 @@ public:
     // Waits for the threads that free the parsed files after load() (the destructor and
     // the next load do too).
     void joinWorkers();
+    // The parsed files are never freed, not even with the library: for the game's process,
+    // which hands its memory back whole at exit (freeing them piece by piece, while the
+    // first scene is built, would only cost time). Set before load().
+    void keepParsedFiles();
     const ContentErrors& errors() const { return errors_; }
     std::size_t fileCount() const { return fileCount_; }
 
@@ -120,6 +124,9 @@ private:
     std::vector<std::string> listProblems_;
     std::unique_ptr<ContentPrefetch> prefetch_;
     std::unique_ptr<ContentPrefetch> freeing_; // after load(): its workers free its files
+    bool keepParsed_ = false;
+    // Ends a prefetch: destroyed, or with keepParsedFiles() its workers joined and it left.
+    void drop(std::unique_ptr<ContentPrefetch>& prefetch);
     std::unique_ptr<Scene> templates_;
     std::map<std::string, FileCheck> fileChecks_;
     std::map<std::string, std::string> requiredFiles_;

@@ -8,6 +8,19 @@
 
 namespace engine {
 
+namespace {
+
+// Frees a parsed file on the calling thread. Assigning an empty file would not do: a string's
+// move assignment from a short string copies into the buffer the string already has, and
+// that buffer would be freed later by whoever destroys the slot, the checking thread, whose
+// next allocations of that size would then come from a worker's heap.
+void discard(PrefetchedFile& file) {
+    PrefetchedFile gone = std::move(file);
+    file = PrefetchedFile();
+}
+
+} // namespace
+
 ContentPrefetch::ContentPrefetch(const ContentSource& source, const std::vector<std::string>& paths,
                                  unsigned threads)
     : source_(source) {
@@ -20,6 +33,10 @@ ContentPrefetch::ContentPrefetch(const ContentSource& source, const std::vector<
     }
     for (std::size_t i = 0; i < slots_.size(); ++i)
         index_.emplace(slots_[i]->path, i);
+    // The check asks for each file at most once, and how many it asks for depends on how
+    // far the workers are: room for all of them now, so that the asking never allocates
+    // (it would make the checking thread's heap, and so play, depend on the timing).
+    asked_.reserve(slots_.size());
     if (slots_.empty())
         return;
     if (threads == 0)
@@ -65,7 +82,7 @@ void ContentPrefetch::parse(Slot& slot, int worker) {
         }
     } catch (const std::exception& e) {
         // Out of memory on a huge file: that file is refused, not the whole run.
-        f = PrefetchedFile();
+        discard(f);
         f.why = std::string("the file cannot be read (") + e.what() + ")";
     }
     {
@@ -113,9 +130,14 @@ void ContentPrefetch::work(int worker) {
         }
         changed_.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keep_)
+            return;
+    }
     // Each worker frees what it made, on its own heap.
     for (Slot* slot : mine)
-        slot->file = PrefetchedFile();
+        discard(slot->file);
 }
 
 const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
@@ -136,6 +158,11 @@ const PrefetchedFile* ContentPrefetch::get(std::string_view path) {
     return &slot.file;
 }
 
+void ContentPrefetch::keepFiles() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_ = true;
+}
+
 void ContentPrefetch::close() {
     std::unique_lock<std::mutex> lock(mutex_);
     closing_ = true;
@@ -151,7 +178,7 @@ void ContentPrefetch::finish() {
     // Files parsed here (no worker could be started) are freed here.
     for (auto& slot : slots_)
         if (slot->worker < 0)
-            slot->file = PrefetchedFile();
+            discard(slot->file);
 }
 
 } // namespace engine

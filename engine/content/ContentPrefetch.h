@@ -55,6 +55,11 @@ public:
     // The file once parsed (waiting for it), or nullptr for a path that is not among the
     // prefetched ones. Valid until finish().
     const PrefetchedFile* get(std::string_view path);
+    // The workers leave the files they parsed to the end of the process rather than free
+    // them, for a process that hands its memory back whole at exit (freeing piece by piece
+    // would only cost time); the prefetch must then never be destroyed (finish() and leave
+    // it), or the calling thread would free them. Call before close().
+    void keepFiles();
     // Nothing more is asked for: once no worker is reading a file (the source is free to
     // go), returns, while the workers free their files and end.
     void close();
@@ -88,6 +93,7 @@ private:
     std::size_t next_ = 0;           // the next file in order (under mutex_)
     std::vector<std::size_t> asked_; // files the check waits for, first (mutex_)
     bool closing_ = false;           // close() was called (mutex_)
+    bool keep_ = false;              // keepFiles() was called (mutex_)
     int reading_ = 0;                // files being parsed now (mutex_)
     std::mutex mutex_;
     std::condition_variable changed_;

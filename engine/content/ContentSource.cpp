@@ -1,9 +1,18 @@
 #include "engine/content/ContentSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#ifdef SYS_openat2
+#include <linux/openat2.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -47,6 +56,75 @@ bool inside(const fs::path& root, const fs::path& p) {
 } // namespace
 
 FolderSource::FolderSource(fs::path root) : root_(std::move(root)) {}
+
+FolderSource::~FolderSource() {
+    if (rootFd_ >= 0)
+        ::close(rootFd_);
+}
+
+std::optional<std::string> FolderSource::readBeneath(const std::string& path) const {
+#ifdef SYS_openat2
+    int root = -1;
+    {
+        std::lock_guard<std::mutex> lock(rootMutex_);
+        if (rootFd_ == -1 && !canonicalRoot_.empty()) {
+            rootFd_ = ::open(canonicalRoot_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (rootFd_ < 0)
+                rootFd_ = -2;
+        }
+        root = rootFd_;
+    }
+    if (root < 0)
+        return std::nullopt;
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd;
+    do
+        fd = static_cast<int>(::syscall(SYS_openat2, root, path.c_str(), &how, sizeof how));
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::nullopt;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    // A file that grew meanwhile still reads whole, within the limit.
+    for (char more[4096];;) {
+        ssize_t n = ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        text.append(more, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileSize)
+            return std::nullopt;
+    }
+    return text;
+#else
+    (void)path;
+    return std::nullopt;
+#endif
+}
 
 std::vector<std::string> FolderSource::files(std::vector<std::string>& problems) const {
     std::vector<std::string> out;
@@ -111,6 +189,8 @@ std::optional<std::string> FolderSource::read(const std::string& path, std::stri
         why = "the content folder " + root_.string() + " cannot be read";
         return std::nullopt;
     }
+    if (auto text = readBeneath(path))
+        return text;
     fs::path full = fs::canonical(*canonicalRoot / fs::path(path), ec);
     if (ec) {
         why = "no such file in the content folder";

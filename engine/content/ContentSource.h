@@ -33,6 +33,7 @@ std::string checkContentPath(std::string_view path);
 class FolderSource : public ContentSource {
 public:
     explicit FolderSource(std::filesystem::path root);
+    ~FolderSource() override;
     const std::filesystem::path& root() const { return root_; }
     std::vector<std::string> files(std::vector<std::string>& problems) const override;
     std::optional<std::string> read(const std::string& path, std::string& why) const override;
@@ -44,10 +45,16 @@ private:
     // The root with its links followed, found at the first read: every file's own real path
     // is checked against it.
     const std::filesystem::path* canonicalRoot(std::error_code& ec) const;
+    // The file read through one open beneath the root that follows only links staying
+    // inside; nullopt whenever that does not simply succeed (the kernel cannot do it, a link
+    // leaves or is absolute, no such file, not a regular file, too large), and the careful
+    // reading decides and words the outcome.
+    std::optional<std::string> readBeneath(const std::string& path) const;
 
     std::filesystem::path root_;
     mutable std::mutex rootMutex_; // readers on several threads find the root once
     mutable std::filesystem::path canonicalRoot_;
+    mutable int rootFd_ = -1; // the root opened for readBeneath (-2: it cannot be)
 };
 
 class MemorySource : public ContentSource {

@@ -1,6 +1,12 @@
 #include "engine/content/JsonReader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,6 +145,304 @@ private:
     std::vector<Level> stack_;
 };
 
+// Reads a well-formed file straight into the value, many times faster than the library's
+// reader (which takes the text a character at a time through its input adapter and copies
+// every token). It gives up, leaving the file to the library's reader, on anything it does
+// not read exactly as that reader does: a syntax error, a key written twice, deep nesting,
+// a \u escape, a number that does not fit; the library's reader then names the problem. Its
+// values are the library's own: integers without sign are unsigned, with a sign signed,
+// others double (both readers round a decimal to the nearest double).
+class FastReader {
+public:
+    explicit FastReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool read(json& out) {
+        skipSpace();
+        if (!value(out, 0))
+            return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool value(json& out, int depth) {
+        if (p_ == end_)
+            return false;
+        switch (*p_) {
+        case '{':
+            return object(out, depth + 1);
+        case '[':
+            return array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!string(s))
+                return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't':
+            out = true;
+            return literal("true");
+        case 'f':
+            out = false;
+            return literal("false");
+        case 'n':
+            out = nullptr;
+            return literal("null");
+        default:
+            return number(out);
+        }
+    }
+
+    bool object(json& out, int depth) {
+        if (depth >= kMaxJsonDepth)
+            return false;
+        ++p_;
+        out = json::object();
+        auto& members = out.get_ref<json::object_t&>();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            std::string key;
+            if (p_ == end_ || *p_ != '"' || !string(key))
+                return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':')
+                return false;
+            ++p_;
+            skipSpace();
+            auto [it, fresh] = members.emplace(std::move(key), nullptr);
+            if (!fresh || !value(it->second, depth))
+                return false;
+            skipSpace();
+            if (p_ == end_)
+                return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',')
+                return false;
+            ++p_;
+            skipSpace();
+        }
+    }
+
+    bool array(json& out, int depth) {
+        if (depth >= kMaxJsonDepth)
+            return false;
+        ++p_;
+        out = json::array();
+        auto& items = out.get_ref<json::array_t&>();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            items.emplace_back();
+            if (!value(items.back(), depth))
+                return false;
+            skipSpace();
+            if (p_ == end_)
+                return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',')
+                return false;
+            ++p_;
+            skipSpace();
+        }
+    }
+
+    // Bytes after a lead byte of a well-formed UTF-8 sequence, checking the second byte's
+    // narrower range where the lead byte asks for one; 0 when the sequence is ill-formed.
+    std::size_t utf8Sequence(const char* at) const {
+        auto byte = [&](std::size_t i) {
+            return at + i < end_ ? static_cast<unsigned char>(at[i]) : 0u;
+        };
+        auto cont = [](unsigned b, unsigned lo = 0x80, unsigned hi = 0xBF) {
+            return b >= lo && b <= hi;
+        };
+        unsigned lead = byte(0);
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return cont(byte(1)) ? 1 : 0;
+        if (lead >= 0xE0 && lead <= 0xEF) {
+            unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+            return cont(byte(1), lo, hi) && cont(byte(2)) ? 2 : 0;
+        }
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+            return cont(byte(1), lo, hi) && cont(byte(2)) && cont(byte(3)) ? 3 : 0;
+        }
+        return 0;
+    }
+
+    bool string(std::string& out) {
+        ++p_; // the opening quote
+        const char* start = p_;
+        // Most strings hold no escape: taken whole.
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
+            if (static_cast<unsigned char>(*p_) < 0x80) {
+                ++p_;
+            } else if (std::size_t more = utf8Sequence(p_)) {
+                p_ += 1 + more;
+            } else {
+                return false;
+            }
+        }
+        out.assign(start, p_);
+        while (p_ != end_ && *p_ != '"') {
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c < 0x20)
+                return false;
+            if (c >= 0x80) {
+                std::size_t more = utf8Sequence(p_);
+                if (!more)
+                    return false;
+                out.append(p_, 1 + more);
+                p_ += 1 + more;
+                continue;
+            }
+            ++p_;
+            if (c != '\\') {
+                out.push_back(static_cast<char>(c));
+                continue;
+            }
+            if (p_ == end_)
+                return false;
+            switch (*p_++) {
+            case '"':
+                out.push_back('"');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case '/':
+                out.push_back('/');
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            default:
+                return false; // \u and anything else: the library's reader
+            }
+        }
+        if (p_ == end_)
+            return false;
+        ++p_; // the closing quote
+        return true;
+    }
+
+    bool number(json& out) {
+        const char* start = p_;
+        auto digits = [&] {
+            const char* from = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            return p_ != from;
+        };
+        bool negative = p_ != end_ && *p_ == '-';
+        if (negative)
+            ++p_;
+        if (p_ == end_)
+            return false;
+        if (*p_ == '0')
+            ++p_; // no leading zeros: "01" ends the number at "0", and fails after it
+        else if (!digits())
+            return false;
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            whole = false;
+            if (!digits())
+                return false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            whole = false;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            if (!digits())
+                return false;
+        }
+        if (whole && negative) {
+            json::number_integer_t v = 0;
+            auto [end, ec] = std::from_chars(start, p_, v);
+            if (ec != std::errc() || end != p_)
+                return false;
+            out = v;
+        } else if (whole) {
+            json::number_unsigned_t v = 0;
+            auto [end, ec] = std::from_chars(start, p_, v);
+            if (ec != std::errc() || end != p_)
+                return false;
+            out = v;
+        } else {
+            json::number_float_t v = 0;
+            if (!toDouble(start, p_, v) || !std::isfinite(v))
+                return false;
+            out = v;
+        }
+        return true;
+    }
+
+    // The nearest double to the decimal text, as the library's reader finds it; false for
+    // one out of range.
+    static bool toDouble(const char* from, const char* to, double& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        auto [end, ec] = std::from_chars(from, to, out);
+        return ec == std::errc() && end == to;
+#else
+        // Without from_chars for doubles (older libc++): strtod in the "C" locale, whatever
+        // the process's locale says of the decimal point.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        char text[64];
+        const auto size = static_cast<std::size_t>(to - from);
+        if (!c || size >= sizeof text)
+            return false;
+        std::memcpy(text, from, size);
+        text[size] = '\0';
+        char* end = nullptr;
+        errno = 0;
+        out = strtod_l(text, &end, c);
+        return errno == 0 && end == text + size;
+#endif
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 } // namespace
 
 std::optional<nlohmann::json> parseContentJson(const std::string& text, const std::string& file,
@@ -179,6 +483,11 @@ std::optional<nlohmann::json> parseContentJson(const std::string& text, const st
     if (bom) {
         stripped.assign(body);
         input = &stripped;
+    }
+    {
+        json value;
+        if (FastReader(*input).read(value))
+            return value;
     }
     Builder b(*input, file, errors);
     bool ok = json::sax_parse(*input, &b, json::input_format_t::json, true, false);

@@ -70,6 +70,29 @@ TEST_F(ContentFolderTest, LoadsEveryFileAndRefusesLinksThatLeaveTheFolder) {
     EXPECT_EQ(library.fileCount(), 5u); // README.txt is not content
 }
 
+// Links written relative to where they stand: one that stays inside (through a folder and
+// back up) reads as its target does, one that climbs out is refused when listed and when read.
+TEST_F(ContentFolderTest, RelativeLinksReadInsideAndAreRefusedOutside) {
+    write(root / "templates/a.json", R"({"root": {"name": "A"}})");
+    fs::create_directories(root / "templates/sub");
+    fs::create_symlink("../a.json", root / "templates/sub/up.json");
+    fs::create_symlink("../../outside/secret.json", root / "templates/out.json");
+    FolderSource source(root);
+    std::vector<std::string> problems;
+    const std::vector<std::string> files = source.files(problems);
+    EXPECT_EQ(files, (std::vector<std::string>{"templates/a.json", "templates/sub/up.json"}));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "templates/out.json: a link that leaves the content folder");
+    std::string why;
+    EXPECT_EQ(source.read("templates/sub/up.json", why), R"({"root": {"name": "A"}})") << why;
+    EXPECT_EQ(source.read("templates/out.json", why), std::nullopt);
+    EXPECT_EQ(why, "the path leads outside the content folder (through a link)");
+    EXPECT_EQ(source.read("templates/none.json", why), std::nullopt);
+    EXPECT_EQ(why, "no such file in the content folder");
+    EXPECT_EQ(source.read("templates/sub", why), std::nullopt);
+    EXPECT_EQ(why, "not a regular file");
+}
+
 TEST_F(ContentFolderTest, AMissingFolderIsOneClearProblem) {
     Engine engine;
     ContentLibrary library(engine);

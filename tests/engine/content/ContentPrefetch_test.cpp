@@ -2,6 +2,7 @@
 // same as when the loader reads each file itself, a file that cannot be read is refused on
 // its own, and templates are built only when something asks for them.
 #include "TestTypes.h"
+#include "ThreadHeap.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/ContentPrefetch.h"
 #include "engine/core/Engine.h"
@@ -10,14 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
 using namespace contenttest;
 
 namespace {
+
+// Its reads take a while, so the check asks for files before the workers have them.
+class SlowSource : public ContentSource {
+public:
+    explicit SlowSource(const MemorySource& files) : files_(files) {}
+    std::vector<std::string> files(std::vector<std::string>& problems) const override {
+        return files_.files(problems);
+    }
+    std::optional<std::string> read(const std::string& path, std::string& why) const override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return files_.read(path, why);
+    }
+
+private:
+    const MemorySource& files_;
+};
 
 // Forty files that use each other, a fifth of them broken in the ways a file can be: the
 // problems of a file come out where the check first reaches it, between those of others.
@@ -117,6 +136,37 @@ public:
 private:
     const MemorySource& files_;
 };
+
+// The physics orders bodies by their place in memory: what the workers do, and how far
+// they are, must leave no trace in the checking thread's heap. It neither allocates when it
+// asks for a file, nor frees a block a worker made (its next blocks of that size would come
+// from the worker's heap): not even the text kept of a file outside the content kinds, nor
+// why a file could not be read.
+TEST(ContentPrefetch, TheCheckingThreadsHeapOwesNothingToTheWorkers) {
+    MemorySource files;
+    for (int i = 0; i < 12; ++i)
+        files.add("extra" + std::to_string(i) + ".json",
+                  R"({"note": "a file the game only checks to be well-formed JSON"})");
+    files.add("templates/locked.json", "{}");
+    FaultySource faulty(files);
+    SlowSource slow(files);
+    std::vector<std::string> ignored;
+    const std::vector<std::string> paths = files.files(ignored);
+    for (const ContentSource* source :
+         {static_cast<const ContentSource*>(&faulty), static_cast<const ContentSource*>(&slow)}) {
+        auto prefetch = std::make_unique<ContentPrefetch>(*source, paths, 1);
+        threadheap::watch();
+        // Last first: the one worker is still at the start of the list.
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+            ASSERT_NE(prefetch->get(*it), nullptr) << *it;
+        const std::size_t asking = threadheap::allocations();
+        prefetch->finish();
+        prefetch.reset();
+        threadheap::stop();
+        EXPECT_EQ(asking, 0u);
+        EXPECT_EQ(threadheap::foreignFrees(), 0u);
+    }
+}
 
 TEST(ContentPrefetch, AFileThatCannotBeReadIsRefusedAloneWithWhy) {
     registerTestTypes();

@@ -87,11 +87,17 @@ TEST(Device, OpeningALinkDoesNotWaitForTheOpenerAndReapsIt) {
     EXPECT_EQ(count, "1") << "the link is one argument";
     EXPECT_EQ(first, url);
 
-    // Reaped by the link's own waiter: this process soon has no child left at all.
-    int status = 0;
-    pid_t r = 0;
-    for (int i = 0; i < 500 && (r = ::waitpid(-1, &status, WNOHANG)) == 0; ++i)
+    // Reaped by the link's own waiter: this process soon has no child left at all. Looked at
+    // without reaping (WNOWAIT): reaping here raced the waiter for a child that had just
+    // ended, and under load took it first.
+    int r = 0;
+    for (int i = 0; i < 500; ++i) {
+        siginfo_t info{};
+        r = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == -1)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(r, -1) << "a child is left over (or was reaped here, not by openLink)";
+    }
+    EXPECT_EQ(r, -1) << "a child is left over";
     EXPECT_EQ(errno, ECHILD);
 }

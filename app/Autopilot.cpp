@@ -617,12 +617,8 @@ bool Autopilot::mindTurrets(const View& v, float dir) {
     float left = 0, right = 0;
     if (const int in = lineAt(v, v.me.x, left, right); in >= 0) {
         still_ = 0;
-        // Crossing: on across without a stop. Otherwise (thrown in, or fighting) out by the
-        // nearer side.
-        if (crossing_.get() == turrets_[in].object.get())
-            stick_ = Vec2{dir, 0};
-        else
-            stick_ = Vec2{v.me.x - left < right - v.me.x ? -1.0f : 1.0f, 0};
+        // On across without a stop, the way the fighter is going.
+        stick_ = Vec2{dir, 0};
         return true;
     }
     const int ahead = lineAt(v, v.me.x + dir * p.lineLook, left, right);
@@ -830,13 +826,14 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = v.enemy ? d.magnitude() : 1e30f;
-    // Standing in a turret's line of fire: across it or out of it first, unless an enemy in
-    // reach is to be kicked.
+    // Standing in a turret's line of fire: out of it first, unless an enemy in reach is to be
+    // kicked; toward the enemy or the goal, or away from the enemy while low on life.
     if (float l = 0, r = 0;
         !v.down && lineAt(v, v.me.x, l, r) >= 0 && !(kickReady && dist < p.kickReach)) {
         const float ahead = v.enemy ? v.enemyAt.x : v.goal ? v.goalAt.x : v.me.x + 1;
+        const bool backing = v.enemy && v.life < p.retreatLife && retreated_ < p.retreatPatience;
         aimHeld_ = 0;
-        mindTurrets(v, ahead > v.me.x ? 1.0f : -1.0f);
+        mindTurrets(v, (ahead > v.me.x) != backing ? 1.0f : -1.0f);
         return;
     }
     // Hurt, with no enemy close: go for a first-aid box in sight on the floor near by.

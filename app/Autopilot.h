@@ -123,6 +123,10 @@ public:
         float gunKeep = 4.5f;     // with a loaded firearm, back off from an enemy this close
         int aimSettle = 3;        // frames the stick points at the enemy before a standing shot
         int dryShots = 3;         // presses of "Shoot" with no shot leaving: the gun is empty
+        int belowPatience = 300;  // frames below an enemy out of reach on a ledge ...
+        int goOnFrames = 3600;    // ... before going on toward the goal for up to this long
+        float duckAhead = 0.3f;   // an enemy's shot this many seconds off ...
+        float duckBand = 1.0f;    // ... that comes this close to the torso's height: duck
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -160,6 +164,8 @@ private:
     // With a firearm: aims a few frames, then stands still and shoots along that aim; true when
     // it took the stick.
     bool shootStanding(const View& v, engine::Input& input);
+    // An enemy's shot flying along the floor that reaches the torso within duckAhead.
+    bool shotComing(const View& v) const;
     void walk(const View& v, float dir, engine::Input& input);
     // Keeps the lists of hazards, first-aid boxes and floors up to date: the scene is searched
     // again only when objects come or go, and once a second for things switched on; every
@@ -187,9 +193,10 @@ private:
     int aimHeld_ = 0;      // frames the stick has pointed along aim_
     int sinceTake_ = 1000; // frames since the last "Hit"
     int sinceShot_ = 1000;
-    float lastX_ = 0; // where it last made headway
-    int still_ = 0;   // frames without headway
-    float lift_ = 0;  // this kick's aim above the torso, drawn per kick
+    float lastX_ = 0;            // where it last made headway (along the platform when on one)
+    bool headwayMoving_ = false; // ... and it was counted on a platform
+    int still_ = 0;              // frames without headway
+    float lift_ = 0;             // this kick's aim above the torso, drawn per kick
     long presses_ = 0;
     mutable std::vector<engine::SceneObject*> seen_; // kept, so a look allocates nothing
     mutable std::vector<game::TriggerAppaMonster*> triggers_;
@@ -256,7 +263,9 @@ private:
     // its shot, one coming on at the fighter's hand is its own.
     struct Shot {
         engine::Handle<engine::SceneObject> object;
+        engine::Vec2 at, was; // where it is, and was the frame before
         bool on = false;
+        bool enemy = false; // fired by an enemy
     };
     std::vector<Shot> shots_;
     std::vector<game::bullet*> bulletsFound_;
@@ -277,7 +286,10 @@ private:
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
     engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
     int fetched_ = 0;                              // frames spent on it
-    int retreated_ = 0;                            // frames spent keeping away while low on life
+    float belowAt_ = 0;                            // where it stands below an enemy out of reach
+    int below_ = 0;                                // frames it has stood there
+    int goingOn_ = 0;   // frames left of going on toward the goal past it
+    int retreated_ = 0; // frames spent keeping away while low on life
     static constexpr std::size_t kGivenUpKept = 16;
     std::vector<engine::Handle<engine::SceneObject>> givenUp_; // weapons it could not reach
     engine::Handle<engine::SceneObject> aidSought_;            // the first-aid box being gone for

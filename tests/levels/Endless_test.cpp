@@ -285,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(Endless, EndlessSeed, testing::Values(1u, 2u, 3u), seed
 // can play another game from the same seed (CI's run of seed 2 parted from ours in its third
 // corridor), so the three must pass with room to spare:
 // endless_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_MoreSeeds*'
-INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 16u), seedName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_MoreSeeds, EndlessSeed, testing::Range(4u, 31u), seedName);
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/Layers.h"
 #include "game/Names.h"
 #include "game/ai/EnnemyDirection.h"
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/flow/TriggerAppaMonster.h"
 #include "game/weapons/arme.h"
 
 #include <gtest/gtest.h>
@@ -307,5 +309,67 @@ TEST_P(AutopilotGun, AnEmptyGunIsThrownALoadedOneKept) {
 
 INSTANTIATE_TEST_SUITE_P(Rounds, AutopilotGun,
                          ::testing::Values(GunCase{0, true}, GunCase{12, false}));
+
+// An enemy up on a ledge too high to climb, with the next spawn trigger the other way: the
+// pilot, getting nowhere at the wall under the ledge, goes on toward the trigger (it pushed at
+// the wall for as long as the enemy stayed up there).
+TEST_F(AutopilotArrow, BelowAnEnemyOutOfReachItGoesOnToTheGoal) {
+    SceneObject& ledge = sb.scene().createObject("Corniche");
+    ledge.setTag(tags::Sol);
+    ledge.transform().setPosition(Vec3{8.5f, 1.6f, 0});
+    ledge.addComponent<BoxCollider>().setSize({24, 3.2f});
+    SceneObject& trigger = sb.scene().createObject("Declencheur");
+    trigger.transform().setPosition(Vec3{-18, 1, 0});
+    trigger.addComponent<game::TriggerAppaMonster>();
+    SceneObject* t = sb.content->findTemplate("templates/enemies/02-brawler.json");
+    ASSERT_TRUE(t);
+    enemy = &sb.scene().instantiate(*t, Vec3{3, 3.3f, 0}, 0);
+    enemy->child("bout")->getComponent<game::EnnemyDirection>()->cancelInvoke();
+    auto* stands = enemy->child("bout")->getComponent<game::PlayerDirection>();
+    float leftmost = 1e9f;
+    for (int f = 0; f < 900; ++f) {
+        stands->direction = {}; // it stays up there, out of reach
+        sb.run(1);
+        leftmost = std::min(leftmost, bout.transform().position().x);
+    }
+    ASSERT_GT(enemy->child("bout")->transform().position().y, 3) << "the enemy stayed up";
+    EXPECT_LT(leftmost, -12) << "went on toward the trigger";
+}
+
+// An enemy's shot flying along the floor: one coming at the torso is ducked under (the stick
+// held down) once it is about 0.3 s off; one flying away, or passing well above, is left alone.
+struct ShotCase {
+    const char* what;
+    float from, height, speed; // where it starts (right of the torso, above it), its x speed
+    bool ducks;
+};
+class AutopilotDuck : public AutopilotFire, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(AutopilotDuck, AShotAtTheTorsoIsDuckedUnder) {
+    const ShotCase c = GetParam();
+    layBullets(1);
+    SceneObject& shot = *bullets[0];
+    const Vec2 me = bout.transform().position().xy();
+    shot.setLayer(layers::EnemyShot);
+    shot.transform().setPosition(Vec3{me.x + c.from, me.y + c.height, 0});
+    shot.setActive(true);
+    shot.getComponent<RigidBody>()->setVelocity({c.speed, 0});
+    int duckedAt = -1;
+    for (int f = 0; f < 30 && duckedAt < 0 && shot.activeInHierarchy(); ++f) {
+        holdKick(false);
+        sb.run(1);
+        if (pilot->stick().y < -0.9f)
+            duckedAt = f;
+    }
+    EXPECT_EQ(duckedAt >= 0, c.ducks) << c.what;
+    if (c.ducks) {
+        EXPECT_GE(duckedAt, 3) << "not while the shot is still far off";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, AutopilotDuck,
+                         ::testing::Values(ShotCase{"at the torso", 10, 0, -25, true},
+                                           ShotCase{"flying away", -2, 0, -25, false},
+                                           ShotCase{"well above", 10, 3, -25, false}));
 
 } // namespace

@@ -248,7 +248,9 @@ void Autopilot::relist() {
         if (std::none_of(shots_.begin(), shots_.end(),
                          [&](const Shot& k) { return k.object.get() == &b->object(); }) &&
             shots_.size() < shots_.capacity())
-            shots_.push_back(Shot{b->object(), b->object().activeInHierarchy()});
+            shots_.push_back(Shot{b->object(), b->object().transform().position().xy(),
+                                  b->object().transform().position().xy(),
+                                  b->object().activeInHierarchy(), false});
 
     seen_.clear();
     scene.findAllWithTag(tags::Sol, seen_);
@@ -330,8 +332,12 @@ void Autopilot::seeScene() {
     for (Shot& s : shots_) {
         const SceneObject* o = s.object.get();
         const bool on = o && o->activeInHierarchy();
+        s.was = s.at;
+        s.at = o ? o->transform().position().xy() : s.at;
+        s.enemy = o && o->layer() == layers::EnemyShot;
         if (on && !s.on) {
-            const Vec2 at = o->transform().position().xy();
+            s.was = s.at;
+            const Vec2 at = s.at;
             if (o->layer() == layers::PlayerShot && (at - hand).sqrMagnitude() < 9)
                 ownShot_ = true;
             for (Turret& t : turrets_)
@@ -587,6 +593,25 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
     return true;
 }
 
+bool Autopilot::shotComing(const View& v) const {
+    const Policy& p = policy_;
+    const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    for (const Shot& s : shots_) {
+        if (!s.on || !s.enemy)
+            continue;
+        const Vec2 vel = (s.at - s.was) / frame;
+        // Flying along the floor (a turret's shots come down, and ducking is no help there).
+        if (std::abs(vel.x) < 5 || std::abs(vel.y) > std::abs(vel.x))
+            continue;
+        const float t = (v.me.x - s.at.x) / vel.x;
+        if (t < 0 || t > p.duckAhead)
+            continue;
+        if (std::abs(s.at.y + vel.y * t - v.me.y) < p.duckBand)
+            return true;
+    }
+    return false;
+}
+
 int Autopilot::lineAt(const View& v, float x, float& left, float& right) const {
     const Policy& p = policy_;
     const float feet = v.me.y - p.torsoHeight, head = v.me.y + 1.0f;
@@ -617,12 +642,8 @@ bool Autopilot::mindTurrets(const View& v, float dir) {
     float left = 0, right = 0;
     if (const int in = lineAt(v, v.me.x, left, right); in >= 0) {
         still_ = 0;
-        // Crossing: on across without a stop. Otherwise (thrown in, or fighting) out by the
-        // nearer side.
-        if (crossing_.get() == turrets_[in].object.get())
-            stick_ = Vec2{dir, 0};
-        else
-            stick_ = Vec2{v.me.x - left < right - v.me.x ? -1.0f : 1.0f, 0};
+        // On across without a stop, the way the fighter is going.
+        stick_ = Vec2{dir, 0};
         return true;
     }
     const int ahead = lineAt(v, v.me.x + dir * p.lineLook, left, right);
@@ -779,9 +800,17 @@ void Autopilot::act(const View& v, engine::Input& input) {
         }
     };
 
-    // Headway: walking and getting nowhere (lying, caught on something) calls for a dash.
-    if (std::abs(v.me.x - lastX_) > p.stuckMove) {
-        lastX_ = v.me.x;
+    // Headway: walking and getting nowhere (lying, caught on something) calls for a dash. On a
+    // moving platform it is counted along the platform: one caught on it is carried about, and
+    // carried is not walking.
+    const Floor* under = floorUnder(v);
+    const float along = v.me.x - (under && under->moving ? under->x : 0.0f);
+    if ((under && under->moving) != headwayMoving_) {
+        lastX_ = along; // counted afresh on stepping on or off
+        headwayMoving_ = under && under->moving;
+    }
+    if (std::abs(along - lastX_) > p.stuckMove) {
+        lastX_ = along;
         still_ = 0;
     } else {
         ++still_;
@@ -830,13 +859,21 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     const Vec2 d = v.enemyAt - v.me;
     const float dist = v.enemy ? d.magnitude() : 1e30f;
-    // Standing in a turret's line of fire: across it or out of it first, unless an enemy in
-    // reach is to be kicked.
+    // An enemy's shot flying at the torso: duck under it.
+    if (!v.down && shotComing(v)) {
+        stick_ = Vec2{0, -1};
+        still_ = 0;
+        aimHeld_ = 0;
+        return;
+    }
+    // Standing in a turret's line of fire: out of it first, unless an enemy in reach is to be
+    // kicked; toward the enemy or the goal, or away from the enemy while low on life.
     if (float l = 0, r = 0;
         !v.down && lineAt(v, v.me.x, l, r) >= 0 && !(kickReady && dist < p.kickReach)) {
         const float ahead = v.enemy ? v.enemyAt.x : v.goal ? v.goalAt.x : v.me.x + 1;
+        const bool backing = v.enemy && v.life < p.retreatLife && retreated_ < p.retreatPatience;
         aimHeld_ = 0;
-        mindTurrets(v, ahead > v.me.x ? 1.0f : -1.0f);
+        mindTurrets(v, (ahead > v.me.x) != backing ? 1.0f : -1.0f);
         return;
     }
     // Hurt, with no enemy close: go for a first-aid box in sight on the floor near by.
@@ -888,6 +925,24 @@ void Autopilot::act(const View& v, engine::Input& input) {
                 stick_ = {};
             return;
         }
+    }
+    // An enemy up on a ledge too high to climb, walking about there while the fighter gets
+    // nowhere below it: go on toward the goal for a while (it may come down, or the way on leads
+    // up) rather than push at the wall under it.
+    const bool above = v.enemy && v.enemyAt.y - v.me.y > p.climbUp && dist > p.keepAway;
+    if (!above || std::abs(v.me.x - belowAt_) > 2) {
+        belowAt_ = v.me.x;
+        below_ = 0;
+    } else if (++below_ > p.belowPatience && v.goal) {
+        below_ = 0;
+        goingOn_ = p.goOnFrames;
+    }
+    if (goingOn_ > 0 && (dist < p.keepAway || !v.goal))
+        goingOn_ = 0;
+    if (goingOn_ > 0) {
+        --goingOn_;
+        walkToGoal(v, input);
+        return;
     }
     if (!v.enemy) {
         walkToGoal(v, input);
@@ -958,8 +1013,9 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     const float dir = dx > 0 ? 1.0f : -1.0f;
     if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
         return;
-    // Caught on a step or lying: a kick down and forward throws the body on.
-    if (still_ > policy_.stuckFrames && v.kickLit && v.mana > 1) {
+    // Caught on a step or lying: a kick down and forward throws the body on. Lying is read
+    // from the body, not from headway: one lying on a moving platform is carried along.
+    if ((still_ > policy_.stuckFrames || v.down) && v.kickLit && v.mana > 1) {
         stick_ = Vec2{dx > 0 ? 0.6f : -0.6f, -0.8f}.normalized();
         press(input, names::Kick);
         still_ = 0;

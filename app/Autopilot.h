@@ -3,24 +3,27 @@
 // "Shoot", and reads only what the screen shows: where the fighters and the free weapons
 // are, the life bars, the mana bar, the lit kick button, what the player holds.
 //
-// The policy, in order: answer an enemy's telegraphed kick (below); throw a held melee weapon at
-// an enemy a few steps away; retreat from the
-// nearest enemy while low on life (kicking it if it comes into reach; a standoff of 15 s, the
-// enemy keeping away too, ends it); take a free weapon within
-// reach; with a firearm, aim at the enemy and shoot; kick when the enemy is in reach and the kick
-// button is lit, or to get back up when lying on the ground; otherwise walk to the nearest enemy.
-// With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open, into
-// it; without a weapon it first fetches one lying near the path while no enemy is close, and when
-// hurt it goes for a first-aid box in sight. Against a giant (a stickman drawn larger) it keeps a
-// firearm out of its reach. On the way it minds the hazards it has seen on screen (remembered in a
-// list, so it does not search the scene every frame): it waits for a moving blade, saw or homing
-// body in its path to pass (backing off from one that comes at it), and hops a deadly one lying
-// still on the floor (a pit of spikes, the trap) with a kick aimed up and forward. A turret's line
-// of fire (the barrel's downward axis, crossing the walkway) is no place to stand: the pilot
-// waits beside it for a shot to go by and crosses in the gap that follows, and steps out of one it
-// finds itself in. It minds the
-// ground as well: at the edge of a pit it waits for a moving platform to come alongside, rides it
-// and steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
+// The policy, in order: answer an enemy's telegraphed kick (below); step out of a turret's line
+// of fire; throw a held melee weapon, or a gun that no longer fires, at an enemy a few steps
+// away; retreat from the nearest enemy while low on life (kicking it if it comes into reach; a
+// standoff of 15 s, the enemy keeping away too, ends it); take a free weapon within reach; with a
+// loaded firearm, back off from an enemy closer than a few steps and otherwise shoot standing (the
+// gun keeps the last aim the stick gave, so the pilot points it, lets go and fires: holding the
+// stick on the enemy would walk it into the enemy's reach); kick when the enemy is in reach and
+// the kick button is lit, or to get back up when lying on the ground; otherwise walk to the
+// nearest enemy. A gun is known to be empty when presses of "Shoot" send no shot from the hand.
+// With no enemy left, it walks on to the nearest spawn trigger, and once the exit stands open,
+// into it; without a weapon it first fetches one lying near the path while no enemy is close, and
+// when hurt it goes for a first-aid box in sight. Against a giant (a stickman drawn larger) it
+// keeps a firearm out of its reach. On the way it minds the hazards it has seen on screen
+// (remembered in a list, so it does not search the scene every frame): it waits for a moving
+// blade, saw or homing body in its path to pass (backing off from one that comes at it), and hops
+// a deadly one lying still on the floor (a pit of spikes, the trap) with a kick aimed up and
+// forward. A turret seen firing has a line of fire (the barrel's downward axis, down to the
+// walkway or a floor that stops it), which is no place to stand: the pilot waits beside it for a
+// shot to go by (the rhythm as watched) and crosses in the gap that follows. It minds the ground
+// as well: at the edge of a pit it waits for a moving platform to come alongside, rides it and
+// steps off on the far side, and hops a gap it can clear with the same upward kick. It has its
 // own generator (seeded from the run's seed), so it never changes the game's rolls, and the same
 // seed plays the same run.
 //
@@ -120,6 +123,10 @@ public:
         float gunKeep = 4.5f;     // with a loaded firearm, back off from an enemy this close
         int aimSettle = 3;        // frames the stick points at the enemy before a standing shot
         int dryShots = 3;         // presses of "Shoot" with no shot leaving: the gun is empty
+        int belowPatience = 300;  // frames below an enemy out of reach on a ledge ...
+        int goOnFrames = 3600;    // ... before going on toward the goal for up to this long
+        float duckAhead = 0.3f;   // an enemy's shot this many seconds off ...
+        float duckBand = 1.0f;    // ... that comes this close to the torso's height: duck
     };
 
     Autopilot(engine::Engine& engine, std::uint64_t seed);
@@ -149,14 +156,16 @@ private:
     // for a platform, riding it, hopping the gap).
     bool mindGround(const View& v, float dir, engine::Input& input);
     // The same for turrets' lines of fire: waits beside one ahead for the gap after a shot, and
-    // keeps going across (or steps out of) one it stands in.
+    // in one keeps going toward `dir` until out of it.
     bool mindTurrets(const View& v, float dir);
-    // The line of fire the torso stands in, if any (its index in turrets_), and where its strip
-    // ends on either side at the fighter's height.
+    // The line of fire that `x` lies in at the fighter's height, if any (its index in turrets_),
+    // and where its strip ends on either side.
     int lineAt(const View& v, float x, float& left, float& right) const;
     // With a firearm: aims a few frames, then stands still and shoots along that aim; true when
     // it took the stick.
     bool shootStanding(const View& v, engine::Input& input);
+    // An enemy's shot flying along the floor that reaches the torso within duckAhead.
+    bool shotComing(const View& v) const;
     void walk(const View& v, float dir, engine::Input& input);
     // Keeps the lists of hazards, first-aid boxes and floors up to date: the scene is searched
     // again only when objects come or go, and once a second for things switched on; every
@@ -184,9 +193,10 @@ private:
     int aimHeld_ = 0;      // frames the stick has pointed along aim_
     int sinceTake_ = 1000; // frames since the last "Hit"
     int sinceShot_ = 1000;
-    float lastX_ = 0; // where it last made headway
-    int still_ = 0;   // frames without headway
-    float lift_ = 0;  // this kick's aim above the torso, drawn per kick
+    float lastX_ = 0;            // where it last made headway (along the platform when on one)
+    bool headwayMoving_ = false; // ... and it was counted on a platform
+    int still_ = 0;              // frames without headway
+    float lift_ = 0;             // this kick's aim above the torso, drawn per kick
     long presses_ = 0;
     mutable std::vector<engine::SceneObject*> seen_; // kept, so a look allocates nothing
     mutable std::vector<game::TriggerAppaMonster*> triggers_;
@@ -253,7 +263,9 @@ private:
     // its shot, one coming on at the fighter's hand is its own.
     struct Shot {
         engine::Handle<engine::SceneObject> object;
+        engine::Vec2 at, was; // where it is, and was the frame before
         bool on = false;
+        bool enemy = false; // fired by an enemy
     };
     std::vector<Shot> shots_;
     std::vector<game::bullet*> bulletsFound_;
@@ -274,7 +286,10 @@ private:
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
     engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
     int fetched_ = 0;                              // frames spent on it
-    int retreated_ = 0;                            // frames spent keeping away while low on life
+    float belowAt_ = 0;                            // where it stands below an enemy out of reach
+    int below_ = 0;                                // frames it has stood there
+    int goingOn_ = 0;   // frames left of going on toward the goal past it
+    int retreated_ = 0; // frames spent keeping away while low on life
     static constexpr std::size_t kGivenUpKept = 16;
     std::vector<engine::Handle<engine::SceneObject>> givenUp_; // weapons it could not reach
     engine::Handle<engine::SceneObject> aidSought_;            // the first-aid box being gone for

@@ -8,9 +8,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/Layers.h"
 #include "game/Names.h"
 #include "game/ai/EnnemyDirection.h"
+#include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
+#include "game/flow/TriggerAppaMonster.h"
+#include "game/weapons/arme.h"
 
 #include <gtest/gtest.h>
 
@@ -167,5 +171,205 @@ TEST_F(AutopilotArrow, ATrenchWallAtTheTorsoIsKickedOver) {
     }
     EXPECT_TRUE(over) << "the kick up and over the wall";
 }
+
+// Firearms and turrets in the same arena: the scene's bullets, which every gun and turret
+// fires, are laid in first (the arena has none of its own).
+class AutopilotFire : public AutopilotArrow {
+protected:
+    std::vector<SceneObject*> bullets;
+    float life() const { return perso.getComponent<game::UnitLife>()->MaxHp; }
+    float x() const { return bout.transform().position().x; }
+    void layBullets(int n) {
+        SceneObject* t = sb.content->findTemplate("templates/bullets/bullet.json");
+        ASSERT_TRUE(t);
+        for (int i = 0; i < n; ++i)
+            bullets.push_back(&sb.scene().instantiate(*t, Vec3{-60, -30, 0}, 0));
+    }
+    // A turret firing straight down from `height` above the torso, `ahead` to its right.
+    SceneObject& hangTurret(float ahead, float height) {
+        SceneObject* t = sb.content->findTemplate("templates/props/turret.json");
+        EXPECT_TRUE(t);
+        const Vec2 me = bout.transform().position().xy();
+        return sb.scene().instantiate(*t, Vec3{me.x + ahead, me.y + height, 0}, 0);
+    }
+    // Bullets that came on this frame near `at`.
+    int shotsFrom(Vec2 at, std::vector<char>& was) const {
+        int n = 0;
+        was.resize(bullets.size());
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            const bool on = bullets[i]->activeInHierarchy();
+            if (on && !was[i] && (bullets[i]->transform().position().xy() - at).magnitude() < 1)
+                ++n;
+            was[i] = on;
+        }
+        return n;
+    }
+    // The pistol laid at the player's feet and taken by the pilot.
+    game::arme& takePistol() {
+        SceneObject& gun = sb.object("Pistolet");
+        const Vec2 me = bout.transform().position().xy();
+        gun.transform().setPosition(Vec3{me.x + 0.6f, me.y - 1.1f, 0});
+        for (int f = 0; f < 120 && !pd.PosArme; ++f)
+            sb.run(1);
+        EXPECT_TRUE(pd.PosArme) << "the pilot takes the pistol at its feet";
+        return *gun.getComponent<game::arme>();
+    }
+};
+
+// A turret over the walkway to an enemy far off: the pilot stops beside its line of fire, goes
+// in only in the gap after a shot has gone by, and comes through unhurt. (Walking on through, it
+// was hit on about half the crossings, and a turret's shot can carry the player's own damage.)
+TEST_F(AutopilotFire, ATurretsLineIsCrossedInTheGapAfterAShot) {
+    layBullets(8);
+    SceneObject& turret = hangTurret(5, 5);
+    bringEnemy(16);
+    arrow->setActive(false);
+    const float line = turret.transform().position().x;
+    const Vec2 muzzle = turret.transform().position().xy();
+    const float before = life();
+    std::vector<char> was;
+    float sinceShot = 1e9f, enteredAfter = -1;
+    bool waited = false, in = false;
+    for (int f = 0; f < 600 && x() < line + 1.5f; ++f) {
+        holdKick(false);
+        sb.run(1);
+        sinceShot = shotsFrom(muzzle, was) > 0 ? 0 : sinceShot + 0.02f;
+        const float gap = line - x();
+        waited = waited || (gap > 0.55f && gap < 2.5f && pilot->stick().x == 0);
+        if (!in && std::abs(gap) <= 0.55f && enteredAfter < 0)
+            enteredAfter = sinceShot;
+        in = std::abs(gap) <= 0.55f;
+    }
+    EXPECT_GT(x(), line + 1.5f) << "through in the end";
+    EXPECT_TRUE(waited) << "stopped beside the line";
+    EXPECT_GE(enteredAfter, 0.25f) << "not into a shot on its way down";
+    EXPECT_LE(enteredAfter, 0.8f) << "in the gap after one, not just before the next";
+    EXPECT_EQ(life(), before) << "no shot landed";
+}
+
+// Low on life and keeping its distance from an enemy, the pilot would stand where it is: right
+// under a turret, it steps out of the line of fire once it has seen the first shot come down.
+TEST_F(AutopilotFire, OneStandingInALineStepsOutOfIt) {
+    layBullets(8);
+    bringEnemy(8);
+    arrow->setActive(false);
+    perso.getComponent<game::UnitLife>()->MaxHp = 30;
+    const float line = hangTurret(0, 5).transform().position().x;
+    for (int f = 0; f < 200; ++f) {
+        holdKick(false);
+        sb.run(1);
+    }
+    EXPECT_GT(std::abs(x() - line), 1.0f) << "out of the line";
+    EXPECT_GE(life(), 25) << "hit by one shot at most, the one that showed the line";
+}
+
+// With a loaded pistol and an enemy 9 away, the pilot shoots from where it stands (the stick let
+// go between aims) and its shots land; holding the stick on the enemy walked it into reach.
+TEST_F(AutopilotFire, AGunIsFiredStandingWithoutClosingIn) {
+    layBullets(12);
+    takePistol();
+    bringEnemy(9);
+    arrow->setActive(false);
+    game::UnitLife* enemyLife = enemy->getComponent<game::UnitLife>();
+    ASSERT_TRUE(enemyLife);
+    const float enemyBefore = enemyLife->MaxHp;
+    const float enemyX = enemy->child("bout")->transform().position().x;
+    float nearest = 1e9f;
+    for (int f = 0; f < 200; ++f) {
+        holdKick(false);
+        sb.run(1);
+        nearest = std::min(nearest, enemyX - x());
+    }
+    EXPECT_GT(nearest, 6) << "kept its distance";
+    EXPECT_LT(enemyLife->MaxHp, enemyBefore) << "its shots landed";
+}
+
+// A gun that no longer fires (presses of "Shoot" and no shot leaving) is thrown at the enemy, so
+// the hand is free for another weapon; a loaded one is kept.
+struct GunCase {
+    int rounds;
+    bool thrown;
+};
+class AutopilotGun : public AutopilotFire, public ::testing::WithParamInterface<GunCase> {};
+
+TEST_P(AutopilotGun, AnEmptyGunIsThrownALoadedOneKept) {
+    layBullets(12);
+    game::arme& gun = takePistol();
+    gun.munition = GetParam().rounds;
+    bringEnemy(6.5f);
+    arrow->setActive(false);
+    bool released = false;
+    for (int f = 0; f < 250 && !released; ++f) {
+        holdKick(false);
+        sb.run(1);
+        released = !pd.PosArme;
+    }
+    EXPECT_EQ(released, GetParam().thrown) << GetParam().rounds << " rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, AutopilotGun,
+                         ::testing::Values(GunCase{0, true}, GunCase{12, false}));
+
+// An enemy up on a ledge too high to climb, with the next spawn trigger the other way: the
+// pilot, getting nowhere at the wall under the ledge, goes on toward the trigger (it pushed at
+// the wall for as long as the enemy stayed up there).
+TEST_F(AutopilotArrow, BelowAnEnemyOutOfReachItGoesOnToTheGoal) {
+    SceneObject& ledge = sb.scene().createObject("Corniche");
+    ledge.setTag(tags::Sol);
+    ledge.transform().setPosition(Vec3{8.5f, 1.6f, 0});
+    ledge.addComponent<BoxCollider>().setSize({24, 3.2f});
+    SceneObject& trigger = sb.scene().createObject("Declencheur");
+    trigger.transform().setPosition(Vec3{-18, 1, 0});
+    trigger.addComponent<game::TriggerAppaMonster>();
+    SceneObject* t = sb.content->findTemplate("templates/enemies/02-brawler.json");
+    ASSERT_TRUE(t);
+    enemy = &sb.scene().instantiate(*t, Vec3{3, 3.3f, 0}, 0);
+    enemy->child("bout")->getComponent<game::EnnemyDirection>()->cancelInvoke();
+    auto* stands = enemy->child("bout")->getComponent<game::PlayerDirection>();
+    float leftmost = 1e9f;
+    for (int f = 0; f < 900; ++f) {
+        stands->direction = {}; // it stays up there, out of reach
+        sb.run(1);
+        leftmost = std::min(leftmost, bout.transform().position().x);
+    }
+    ASSERT_GT(enemy->child("bout")->transform().position().y, 3) << "the enemy stayed up";
+    EXPECT_LT(leftmost, -12) << "went on toward the trigger";
+}
+
+// An enemy's shot flying along the floor: one coming at the torso is ducked under (the stick
+// held down) once it is about 0.3 s off; one flying away, or passing well above, is left alone.
+struct ShotCase {
+    const char* what;
+    float from, height, speed; // where it starts (right of the torso, above it), its x speed
+    bool ducks;
+};
+class AutopilotDuck : public AutopilotFire, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(AutopilotDuck, AShotAtTheTorsoIsDuckedUnder) {
+    const ShotCase c = GetParam();
+    layBullets(1);
+    SceneObject& shot = *bullets[0];
+    const Vec2 me = bout.transform().position().xy();
+    shot.setLayer(layers::EnemyShot);
+    shot.transform().setPosition(Vec3{me.x + c.from, me.y + c.height, 0});
+    shot.setActive(true);
+    shot.getComponent<RigidBody>()->setVelocity({c.speed, 0});
+    int duckedAt = -1;
+    for (int f = 0; f < 30 && duckedAt < 0 && shot.activeInHierarchy(); ++f) {
+        holdKick(false);
+        sb.run(1);
+        if (pilot->stick().y < -0.9f)
+            duckedAt = f;
+    }
+    EXPECT_EQ(duckedAt >= 0, c.ducks) << c.what;
+    if (c.ducks) {
+        EXPECT_GE(duckedAt, 3) << "not while the shot is still far off";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, AutopilotDuck,
+                         ::testing::Values(ShotCase{"at the torso", 10, 0, -25, true},
+                                           ShotCase{"flying away", -2, 0, -25, false},
+                                           ShotCase{"well above", 10, 3, -25, false}));
 
 } // namespace

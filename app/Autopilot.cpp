@@ -822,7 +822,7 @@ void Autopilot::act(const View& v, engine::Input& input) {
     } else {
         ++sinceOwnShot_;
     }
-    const bool loaded = v.firearm && !(dry_ >= p.dryShots && sinceOwnShot_ > 90);
+    const bool loaded = v.firearm && !(dry_ >= p.dryShots && sinceOwnShot_ > p.dryFrames);
     // A free weapon within reach: take it (a second press while holding would throw it).
     if (!v.holds && v.weapon && (v.weaponAt - v.me).sqrMagnitude() < 49 &&
         sinceTake_ > p.pressRest) {

@@ -122,7 +122,8 @@ public:
         float gapPatience = 4;    // seconds of waiting at a line before crossing anyway
         float gunKeep = 4.5f;     // with a loaded firearm, back off from an enemy this close
         int aimSettle = 3;        // frames the stick points at the enemy before a standing shot
-        int dryShots = 3;         // presses of "Shoot" with no shot leaving: the gun is empty
+        int dryShots = 3;         // presses of "Shoot" with no shot leaving ...
+        int dryFrames = 90;       // ... over this many frames (past the slowest reload): empty
         int belowPatience = 300;  // frames below an enemy out of reach on a ledge ...
         int goOnFrames = 3600;    // ... before going on toward the goal for up to this long
         float duckAhead = 0.3f;   // an enemy's shot this many seconds off ...

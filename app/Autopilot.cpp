@@ -188,6 +188,15 @@ bool Autopilot::look(View& v) const {
     return true;
 }
 
+void Autopilot::giveUp(engine::SceneObject* weapon) {
+    if (std::any_of(givenUp_.begin(), givenUp_.end(),
+                    [weapon](const auto& g) { return g.get() == weapon; }))
+        return;
+    if (givenUp_.size() == kGivenUpKept)
+        givenUp_.erase(givenUp_.begin());
+    givenUp_.emplace_back(weapon);
+}
+
 void Autopilot::press(engine::Input& input, const char* button) {
     input.press(button);
     ++presses_;
@@ -809,6 +818,11 @@ void Autopilot::act(const View& v, engine::Input& input) {
         lastX_ = along; // counted afresh on stepping on or off
         headwayMoving_ = under && under->moving;
     }
+    // Held up off the floor (the torso well above its standing height over the floor under
+    // it) with a weapon in hand.
+    hanging_ = v.holds && !v.down && under && v.me.y - under->top > p.torsoHeight + p.hangLift
+                   ? hanging_ + 1
+                   : 0;
     if (std::abs(along - lastX_) > p.stuckMove) {
         lastX_ = along;
         still_ = 0;
@@ -913,9 +927,16 @@ void Autopilot::act(const View& v, engine::Input& input) {
         if (++fetched_ > p.fetchPatience) {
             // Every weapon given up stays so: with one remembered, two out of reach side by
             // side were fetched in turn for ever.
-            if (givenUp_.size() == kGivenUpKept)
-                givenUp_.erase(givenUp_.begin());
-            givenUp_.emplace_back(v.weaponObject);
+            giveUp(v.weaponObject);
+            // Weapons lying together are out of reach together (a heap in the corner under a
+            // step): fetched one by one, a heap of five held the fighter there for a minute.
+            seen_.clear();
+            engine_.scene().findAllWithTag(tags::Arme, seen_);
+            for (engine::SceneObject* o : seen_)
+                if (o != v.weaponObject &&
+                    (o->transform().position().xy() - v.weaponAt).sqrMagnitude() <
+                        p.heapReach * p.heapReach)
+                    giveUp(o);
         } else {
             aimHeld_ = 0;
             const float dx = v.weaponAt.x - v.me.x;
@@ -1013,12 +1034,34 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     const float dir = dx > 0 ? 1.0f : -1.0f;
     if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
         return;
+    // Dash after dash and still caught, or hanging with the feet off the floor, a weapon in
+    // hand: the weapon may be what holds the body (a blade hooked over a platform hung the
+    // fighter under it for 20 minutes, under a shuttle it was carried to and fro), so it goes,
+    // thrown on ahead.
+    if (v.holds && sinceTake_ > policy_.pressRest &&
+        ((still_ > policy_.stuckFrames && stuckDashes_ >= policy_.letGoAfter) ||
+         hanging_ > policy_.hangPatience)) {
+        hanging_ = 0;
+        stick_ = Vec2{0.7f * dir, 0.7f};
+        press(input, names::Hit);
+        sinceTake_ = 0;
+        stuckDashes_ = 0;
+        still_ = 0;
+        return;
+    }
     // Caught on a step or lying: a kick down and forward throws the body on. Lying is read
     // from the body, not from headway: one lying on a moving platform is carried along.
     if ((still_ > policy_.stuckFrames || v.down) && v.kickLit && v.mana > 1) {
         stick_ = Vec2{dx > 0 ? 0.6f : -0.6f, -0.8f}.normalized();
         press(input, names::Kick);
         still_ = 0;
+        // Dashes count as caught in one place while the body stays within a few steps of where
+        // they began (it swings about more than the headway's measure).
+        if (std::abs(v.me.x - stuckAt_) > policy_.stuckSpot) {
+            stuckAt_ = v.me.x;
+            stuckDashes_ = 0;
+        }
+        stuckDashes_ += v.down ? 0 : 1;
         return;
     }
     stick_ = Vec2{dx > 0 ? 1.0f : -1.0f, 0};

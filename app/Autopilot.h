@@ -91,6 +91,11 @@ public:
         float fetchBand = 1.2f;    // ... lying no higher or lower than this above the feet
         float torsoHeight = 1.3f;  // the torso stands this high above the feet
         int fetchPatience = 420;   // frames spent fetching one weapon before giving it up
+        float heapReach = 2;       // ... and every weapon lying this close to it with it
+        int letGoAfter = 4;        // dashes caught on something, a weapon in hand: let it go
+        float stuckSpot = 5;       // ... while the body stays this close to where they began
+        float hangLift = 0.6f;     // the torso this much above standing height, weapon in hand
+        int hangPatience = 240;    // ... for this many frames: let the weapon go
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
         float edgeLean = 0.8f;     // the torso this far past an edge still stands on it
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
@@ -146,6 +151,8 @@ private:
     bool look(View& v) const;
     void act(const View& v, engine::Input& input);
     void press(engine::Input& input, const char* button);
+    // Remembers a weapon as out of reach (the oldest is forgotten once the list is full).
+    void giveUp(engine::SceneObject* weapon);
     void walkToGoal(const View& v, engine::Input& input);
     // Follows the arrows on screen: how long each has shown, and which one, reacted to, is
     // coming at the fighter.
@@ -287,8 +294,11 @@ private:
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
     engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
     int fetched_ = 0;                              // frames spent on it
-    float belowAt_ = 0;                            // where it stands below an enemy out of reach
-    int below_ = 0;                                // frames it has stood there
+    int stuckDashes_ = 0;                          // dashes made caught on something, in one place
+    float stuckAt_ = 0;                            // ... where they began
+    int hanging_ = 0;   // frames held up off the floor with a weapon in hand
+    float belowAt_ = 0; // where it stands below an enemy out of reach
+    int below_ = 0;     // frames it has stood there
     int goingOn_ = 0;   // frames left of going on toward the goal past it
     int retreated_ = 0; // frames spent keeping away while low on life
     static constexpr std::size_t kGivenUpKept = 16;

@@ -9,6 +9,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -227,11 +228,18 @@ struct OffscreenRun {
         SceneObject* enemy = run.content->findTemplate("templates/fighter/enemy.json");
         if (!enemy)
             return error = "no enemy template", false;
+        // Rows of 20 on floors of their own, so that they stand and balance through the run
+        // instead of falling out of the world.
+        for (int row = 0; row * 20 < enemies; ++row) {
+            SceneObject& floor = run.engine.scene().createObject("floor");
+            floor.transform().setPosition(Vec2{228.5f, 59.5f + 4.0f * static_cast<float>(row)});
+            floor.addComponent<BoxCollider>().setSize({64, 1});
+        }
         for (int i = 0; i < enemies; ++i)
             run.engine.scene().instantiate(
                 *enemy,
                 Vec3{200.0f + 3.0f * static_cast<float>(i % 20), 60.0f + 4.0f * (i / 20), 0}, 0);
-        run.play(2);
+        run.play(100); // they land and stand up
         after.start = &before;
         run.engine.removeSubsystem(*run.render);
         run.engine.addSubsystem(before);
@@ -258,10 +266,11 @@ struct OffscreenRun {
 
 } // namespace
 
-// The sandbox without and with N enemies off screen in one program, drawn in turn in blocks
-// of ten frames, so that their ratio is taken on the same machine at the same moment. Second
-// argument 0: the same frame drawn again and again (nothing moved in between); 1: frames
-// played, the enemies balancing between drawings, only the drawing timed.
+// The sandbox without and with N enemies standing off screen (on floors of their own) in one
+// program, drawn in turn in blocks of ten frames, so that their ratio is taken on the same
+// machine at the same moment. Second argument 0: the same frame drawn again and again
+// (nothing moved in between); 1: frames played, the enemies balancing between drawings, only
+// the drawing timed.
 static void BM_DrawSandboxOffscreenSideBySide(benchmark::State& state) {
     const bool playing = state.range(1) != 0;
     OffscreenRun none, some;

@@ -27,6 +27,8 @@ inline void prefetch(const void* p, std::size_t bytes) {
 constexpr std::uint8_t kFlipX = 1, kFlipY = 2, kWorldSpace = 4;
 // From a transform's local position to its object's version just after it.
 constexpr std::size_t kPoseBytes = sizeof(Transform) - sizeof(void*) + sizeof(std::uint32_t);
+// And on to the parent pointer (after the version's padding).
+constexpr std::size_t kParentBytes = sizeof(std::uint32_t) + sizeof(void*);
 
 // Bit for bit: a NaN that stays is the same, 0 and -0 are not.
 inline bool bitsEqual(float a, float b) {
@@ -102,7 +104,8 @@ bool BoundsCache::bounds(const Renderable& r, const SceneObject& object, Points&
     Points points;
     if (!useRecord || kind_ == Kind::Other || kind_ == Kind::Screen || !read(r, object, in, points))
         return r.worldBounds(min, max);
-    if (valid_ && same(in, points, recorded)) {
+    missed_ = !(valid_ && same(in, points, recorded));
+    if (!missed_) {
         min = min_, max = max_;
         return has_;
     }
@@ -135,10 +138,17 @@ void BoundsCache::prefetchFields(const Renderable& r, const SceneObject& object)
     // follows it.
     const Transform& t = object.transform();
     const char* end = reinterpret_cast<const char*>(&t + 1) + sizeof(std::uint32_t);
-    prefetch(end - kPoseBytes, kPoseBytes);
+    // For a box to work out again: the parent pointer after the version, and the head of r
+    // (its type and object).
+    prefetch(end - kPoseBytes, kPoseBytes + (missed_ ? kParentBytes : 0));
+    if (missed_)
+        prefetch(&r, 1);
 }
 
-void BoundsCache::prefetchPoints(const Renderable& r) const {
+void BoundsCache::prefetchPoints(const Renderable& r, const SceneObject& object) const {
+    if (missed_ && kind_ != Kind::Other)
+        if (const SceneObject* parent = object.parent())
+            prefetch(&parent->transform(), sizeof(Transform) + sizeof(std::uint32_t));
     if (kind_ == Kind::Sprite) {
         const auto& s = static_cast<const SpriteRenderer&>(r);
         if (s.shape == SpriteShape::Polygon && !s.points.empty())

@@ -35,9 +35,11 @@ public:
                 Vec2& min, Vec2& max);
 
     // Asks for the cache lines the next bounds() reads of r and of its object, and then, once
-    // those have come, for r's points.
+    // those have come, for r's points. A record that did not hold the last time (its object
+    // moves every step) will most likely be worked out again: for it the lines that takes
+    // are asked for too, the head of r and its parent's pose.
     void prefetchFields(const Renderable& r, const SceneObject& object) const;
-    void prefetchPoints(const Renderable& r) const;
+    void prefetchPoints(const Renderable& r, const SceneObject& object) const;
 
     // Polylines and polygons of up to this many points are recorded.
     static constexpr int kMaxPoints = 4;
@@ -67,6 +69,7 @@ private:
     Kind kind_ = Kind::Other;
     bool valid_ = false;
     bool has_ = false;
+    bool missed_ = false; // the last bounds() had to work the box out
 };
 
 } // namespace engine

@@ -126,7 +126,7 @@ void RenderSystem::draw() {
         }
         if (i + kPrefetchAhead < count) {
             const Tracked& ahead = tracked_[i + kPrefetchAhead];
-            ahead.bounds.prefetchPoints(*ahead.r);
+            ahead.bounds.prefetchPoints(*ahead.r, *ahead.object);
         }
         Tracked& t = tracked_[i];
         Renderable* r = t.r;

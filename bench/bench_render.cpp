@@ -9,6 +9,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -199,5 +201,105 @@ static void BM_DrawSandboxOffscreenEnemies(benchmark::State& state) {
     drawLoop(state, *run.render);
 }
 BENCHMARK(BM_DrawSandboxOffscreenEnemies)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Times the drawing inside the engine's frames: one of these goes in just before the render
+// system and one just after.
+struct DrawStopwatch : Subsystem {
+    DrawStopwatch* start = nullptr; // set on the one that stops
+    std::chrono::steady_clock::time_point at;
+    std::chrono::steady_clock::duration total{};
+    void draw() override {
+        at = std::chrono::steady_clock::now();
+        if (start)
+            total += at - start->at;
+    }
+};
+
+struct OffscreenRun {
+    GameRun run;
+    DrawStopwatch before, after;
+
+    bool start(int enemies, std::string& error) {
+        if (!run.start("sandbox", error))
+            return false;
+        run.play(200);
+        SceneObject* enemy = run.content->findTemplate("templates/fighter/enemy.json");
+        if (!enemy)
+            return error = "no enemy template", false;
+        // Rows of 20 on floors of their own, so that they stand and balance through the run
+        // instead of falling out of the world.
+        for (int row = 0; row * 20 < enemies; ++row) {
+            SceneObject& floor = run.engine.scene().createObject("floor");
+            floor.transform().setPosition(Vec2{228.5f, 59.5f + 4.0f * static_cast<float>(row)});
+            floor.addComponent<BoxCollider>().setSize({64, 1});
+        }
+        for (int i = 0; i < enemies; ++i)
+            run.engine.scene().instantiate(
+                *enemy,
+                Vec3{200.0f + 3.0f * static_cast<float>(i % 20), 60.0f + 4.0f * (i / 20), 0}, 0);
+        run.play(100); // they land and stand up
+        after.start = &before;
+        run.engine.removeSubsystem(*run.render);
+        run.engine.addSubsystem(before);
+        run.engine.addSubsystem(*run.render);
+        run.engine.addSubsystem(after);
+        return true;
+    }
+    // A whole frame, of which only the drawing is timed: the fighters have stepped since the
+    // last drawing, as in play.
+    void playFrame() { run.engine.runFrame(1 / 60.0f); }
+    void drawAgain() {
+        auto t0 = std::chrono::steady_clock::now();
+        run.render->draw();
+        after.total += std::chrono::steady_clock::now() - t0;
+    }
+    double drawnMs() const {
+        return std::chrono::duration<double, std::milli>(after.total).count();
+    }
+    ~OffscreenRun() {
+        run.engine.removeSubsystem(before);
+        run.engine.removeSubsystem(after);
+    }
+};
+
+} // namespace
+
+// The sandbox without and with N enemies standing off screen (on floors of their own) in one
+// program, drawn in turn in blocks of ten frames, so that their ratio is taken on the same
+// machine at the same moment. Second argument 0: the same frame drawn again and again
+// (nothing moved in between); 1: frames played, the enemies balancing between drawings, only
+// the drawing timed.
+static void BM_DrawSandboxOffscreenSideBySide(benchmark::State& state) {
+    const bool playing = state.range(1) != 0;
+    OffscreenRun none, some;
+    std::string err;
+    if (!none.start(0, err) || !some.start(static_cast<int>(state.range(0)), err)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    constexpr int kBlock = 10;
+    auto frame = [&](OffscreenRun& r) { playing ? r.playFrame() : r.drawAgain(); };
+    for (int i = 0; i < kBlock; ++i) // warms the caches
+        frame(none), frame(some);
+    none.after.total = some.after.total = {};
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i)
+            frame(none);
+        for (int i = 0; i < kBlock; ++i)
+            frame(some);
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    const double noneMs = none.drawnMs() / frames, someMs = some.drawnMs() / frames;
+    state.counters["none_ms"] = noneMs;
+    state.counters["some_ms"] = someMs;
+    state.counters["ratio"] = noneMs > 0 ? someMs / noneMs : 0;
+    state.counters["items"] = static_cast<double>(some.run.render->drawOrder().size());
+}
+BENCHMARK(BM_DrawSandboxOffscreenSideBySide)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

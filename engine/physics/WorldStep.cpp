@@ -75,16 +75,16 @@ struct ParentFrame {
 void WorldImpl::sortBodies() {
     if (!bodiesUnsorted_)
         return;
-    // By depth, so that parents are written before their children; siblings next to each
-    // other, so they share their parent's frame.
+    // By depth, so that parents are written before their children; then in the order the
+    // bodies were made, as their Box2D bodies are, so the passes read both in a stream and
+    // the siblings of one fighter, made together, share their parent's frame. Never by
+    // address: the order of teleports, mends and removals reaches Box2D, and an order taken
+    // from where the heap put the objects made a level play out differently from one copy of
+    // the same program to another (the length of its path moved the heap).
     std::sort(bodies_.begin(), bodies_.end(), [](const BodySlot& a, const BodySlot& b) {
         if (a.rb->depth_ != b.rb->depth_)
             return a.rb->depth_ < b.rb->depth_;
-        if (a.object->parent() != b.object->parent())
-            return std::less<const SceneObject*>()(a.object->parent(), b.object->parent());
-        // Siblings in the order of their objects in memory, which is mostly the order they
-        // were made in, as their Box2D bodies: the passes read both in a stream.
-        return std::less<const SceneObject*>()(a.object, b.object);
+        return a.rb->attachOrder() < b.rb->attachOrder();
     });
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         bodies_[i].rb->index_ = static_cast<int>(i);

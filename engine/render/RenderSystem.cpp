@@ -11,6 +11,7 @@ namespace engine {
 RenderSystem::RenderSystem(Engine& engine, RenderBackend& backend)
     : engine_(engine), backend_(&backend) {
     tracked_.reserve(1024);
+    trackedPoints_.reserve(1024);
     items_.reserve(1024);
     order_.reserve(1024);
     engine_.addSubsystem(*this);
@@ -24,8 +25,8 @@ RenderSystem::RenderSystem(Engine& engine, RenderBackend& backend)
 }
 
 RenderSystem::~RenderSystem() {
-    for (Renderable* r : tracked_)
-        r->system_ = nullptr;
+    for (Tracked& t : tracked_)
+        t.r->system_ = nullptr;
     engine_.removeSubsystem(*this);
 }
 
@@ -36,43 +37,28 @@ void RenderSystem::track(Renderable& r) {
         r.system_->untrack(r);
     r.system_ = this;
     r.slot_ = tracked_.size();
-    tracked_.push_back(&r);
+    Tracked& t = tracked_.emplace_back(Tracked{&r, &r.object(), {}});
+    t.bounds.reset(r);
+    trackedPoints_.emplace_back();
 }
 
 void RenderSystem::untrack(Renderable& r) {
     if (r.system_ != this)
         return;
     // Order in the list does not matter (drawing sorts), so the last one fills the gap.
-    Renderable* last = tracked_.back();
-    tracked_[r.slot_] = last;
-    last->slot_ = r.slot_;
+    tracked_[r.slot_] = tracked_.back();
+    tracked_[r.slot_].r->slot_ = r.slot_;
     tracked_.pop_back();
+    trackedPoints_[r.slot_] = trackedPoints_.back();
+    trackedPoints_.pop_back();
     r.system_ = nullptr;
 }
 
 namespace {
 
-constexpr std::size_t kPrefetchAhead = 4;
-// About what a renderer's own fields take (a sprite's shape, size, flips, colour).
-constexpr std::size_t kRendererBytes = 192;
-
-// Asks for the cache lines of `bytes` from p (a hint: never faults, even past an object).
-inline void prefetch(const void* p, std::size_t bytes = 1) {
-#if defined(__GNUC__) || defined(__clang__)
-    const char* c = static_cast<const char*>(p);
-    for (std::size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(c + at);
-    __builtin_prefetch(c + bytes - 1);
-#else
-    (void)p, (void)bytes;
-#endif
-}
-
-// What culling reads of an object: its transform and, just after it, its parent.
-inline void prefetchPose(const SceneObject* o) {
-    if (o)
-        prefetch(&o->transform(), sizeof(Transform) + 2 * sizeof(void*));
-}
+// How far ahead the loop over the list asks for what it reads next: far enough for the
+// memory to answer, near enough that the lines are still there when it gets to them.
+constexpr std::size_t kPrefetchAhead = 8;
 
 // Whether a world box can show in the view: the view's rectangle, turned with the camera,
 // against the box, with a couple of pixels to spare.
@@ -126,27 +112,33 @@ void RenderSystem::draw() {
     items_.clear();
     ViewTest inView(view);
     // Most renderers are looked at only here, once a frame, and the frame's pixels have
-    // pushed them out of the caches since; each one then waits for memory several times over
-    // (the renderer, its object's pose, the parent's). Asking for them a few items ahead lets
-    // those waits overlap, so renderers out of view cost little. Each step reads only what
-    // the step before it asked for.
+    // pushed them out of the caches since. Their records of what their boxes were worked out
+    // from are in this list; the lines they must still read (their shape fields, their
+    // object's pose, their points) are asked for ahead, in two rounds, so that the waits
+    // overlap. A drawing of other poses (an override) works every box out afresh: those
+    // poses carry no version.
+    const bool useRecords = over == nullptr;
     const std::size_t count = tracked_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + 3 * kPrefetchAhead < count)
-            prefetch(tracked_[i + 3 * kPrefetchAhead], kRendererBytes);
-        if (i + 2 * kPrefetchAhead < count)
-            prefetchPose(&tracked_[i + 2 * kPrefetchAhead]->object());
-        if (i + kPrefetchAhead < count)
-            prefetchPose(tracked_[i + kPrefetchAhead]->object().parent());
-        Renderable* r = tracked_[i];
+        if (i + 2 * kPrefetchAhead < count) {
+            const Tracked& ahead = tracked_[i + 2 * kPrefetchAhead];
+            ahead.bounds.prefetchFields(*ahead.r, *ahead.object);
+        }
+        if (i + kPrefetchAhead < count) {
+            const Tracked& ahead = tracked_[i + kPrefetchAhead];
+            ahead.bounds.prefetchPoints(*ahead.r, *ahead.object);
+        }
+        Tracked& t = tracked_[i];
+        Renderable* r = t.r;
         if (over && !over->draws(*r))
             continue;
-        bool screen = r->screenSpace();
+        const bool screen = t.bounds.screen();
         Vec2 min, max;
-        if (!screen && r->worldBounds(min, max) && !inView.sees(min, max))
+        if (!screen && t.bounds.bounds(*r, *t.object, trackedPoints_[i], useRecords, min, max) &&
+            !inView.sees(min, max))
             continue;
         items_.push_back(
-            {r, screen, r->sortingOrder, r->object().transform().position().z, r->attachOrder()});
+            {r, screen, r->sortingOrder, t.object->transform().position().z, r->attachOrder()});
     }
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.screen != b.screen)

@@ -1,11 +1,13 @@
 // Draws the scene every frame through the main camera onto a backend: keeps a list of the
-// running renderers (they join and leave it as they are enabled and disabled), skips those
-// whose bounds are out of view, orders the rest (sorting order, then farther z first, then
+// running renderers (they join and leave it as they are enabled and disabled), each with a
+// record of its world box (BoundsCache), skips those whose bounds are out of view, orders
+// the rest (sorting order, then farther z first, then
 // the order they joined the scene; screen overlays last), and adds the debug view and the
 // frame-rate overlay when switched on.
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/render/BoundsCache.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/RenderBackend.h"
@@ -77,6 +79,14 @@ private:
     void segment(Vec2 a, Vec2 b, Color color) override;
     void point(Vec2 p, Color color) override;
 
+    // One running renderer and the record of its box, in one cache line.
+    struct alignas(64) Tracked {
+        Renderable* r;
+        const SceneObject* object;
+        BoundsCache bounds;
+    };
+    static_assert(sizeof(Tracked) == 64);
+
     struct Item {
         Renderable* r;
         bool screen;
@@ -88,7 +98,8 @@ private:
     Engine& engine_;
     RenderBackend* backend_;
     DrawContext dc_;
-    std::vector<Renderable*> tracked_;
+    std::vector<Tracked> tracked_;
+    std::vector<BoundsCache::Points> trackedPoints_; // beside tracked_, one each
     std::vector<Item> items_;
     std::vector<const Renderable*> order_;
     DebugDrawSource* debugSource_ = nullptr;

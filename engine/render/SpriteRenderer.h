@@ -14,15 +14,17 @@ enum class SpriteShape { Box, Circle, Capsule, Polygon, Image };
 
 class SpriteRenderer : public Renderable {
 public:
+    // What culling reads (shape, flips, size, points) comes first, side by side: for a
+    // sprite out of view the render system reads this short run of it and nothing else.
     SpriteShape shape = SpriteShape::Box;
+    bool flipX = false;
+    bool flipY = false;
     // Size in local units before the object's scale: box and image width x height, circle
     // diameter (x), capsule width x height (round ends on the longer axis).
     Vec2 size{1, 1};
     std::vector<Vec2> points; // polygon outline, local units
     std::string image;        // image asset name, e.g. "sprites/crate.png"
     Color color{1, 1, 1, 1};
-    bool flipX = false;
-    bool flipY = false;
 
     static void describe(FieldTable<SpriteRenderer>& t);
     void render(DrawContext& dc) override;

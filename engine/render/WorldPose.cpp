@@ -7,15 +7,24 @@
 namespace engine {
 
 void turnOf(float degrees, float& c, float& s) {
-    // NaN never equals itself, so it is worked out (to NaN) every time.
-    thread_local float lastDegrees = 0, lastC = 1, lastS = 0;
-    if (degrees != lastDegrees) {
-        float r = degrees * kDegToRad;
-        lastC = std::cos(r);
-        lastS = std::sin(r);
-        lastDegrees = degrees;
-    }
-    c = lastC, s = lastS;
+    // The last two angles asked: the parts of one body ask their parent's turn and their own
+    // in turn, so one slot keeps the parent's while the other follows the parts. NaN never
+    // equals itself, so it is worked out (to NaN) every time.
+    struct Turn {
+        float degrees, c, s;
+    };
+    thread_local Turn last[2] = {{0, 1, 0}, {0, 1, 0}};
+    thread_local int older = 0;
+    for (const Turn& t : last)
+        if (degrees == t.degrees) {
+            c = t.c, s = t.s;
+            return;
+        }
+    float r = degrees * kDegToRad;
+    Turn& t = last[older];
+    t = {degrees, std::cos(r), std::sin(r)};
+    older ^= 1;
+    c = t.c, s = t.s;
 }
 
 Vec2 turned(Vec2 v, float degrees) {

@@ -247,4 +247,36 @@ TEST(Watchdog, ALooseBodyGoesBackOrIsDestroyedWithoutASoundPose) {
         << log.lines[1];
 }
 
+// The order of the world's own passes (teleports, mends, removals) reaches Box2D and the
+// log: it is the order the bodies were made in, never where the heap put their objects. An
+// order by address made a level play out differently from one copy of the program to
+// another.
+TEST(Watchdog, BodiesAreTakenInTheOrderTheyWereMadeNotWhereTheirObjectsLie) {
+    PhysicsScene s;
+    s.ground();
+    LogCapture log;
+    // Six crates, their objects made first to last and their bodies last to first.
+    constexpr int kCrates = 6;
+    std::vector<SceneObject*> crates;
+    for (int i = 0; i < kCrates; ++i)
+        crates.push_back(&s.scene().createObject("crate " + std::to_string(i)));
+    for (int i = kCrates - 1; i >= 0; --i) {
+        crates[i]->transform().setPosition(Vec2{2.0f * static_cast<float>(i), 0.5f});
+        crates[i]->addComponent<RigidBody>();
+        crates[i]->addComponent<BoxCollider>();
+    }
+    s.steps(3);
+    // All thrown out at once: each goes past the farthest coordinate in the next step.
+    for (SceneObject* c : crates) {
+        c->transform().setPosition(Vec2{1e5f, c->transform().position().y});
+        c->getComponent<RigidBody>()->setVelocity({1e4f, 0});
+    }
+    s.steps(1);
+    ASSERT_EQ(log.lines.size(), static_cast<std::size_t>(kCrates));
+    for (int k = 0; k < kCrates; ++k)
+        EXPECT_NE(log.lines[k].find("'crate " + std::to_string(kCrates - 1 - k) + "'"),
+                  std::string::npos)
+            << log.lines[k];
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -148,6 +149,193 @@ TEST(Culling, ARenderSystemMadeAfterTheSceneFindsWhatRuns) {
     render = std::make_unique<RenderSystem>(e, backend);
     render->draw();
     EXPECT_EQ(render->trackedCount(), 1u);
+}
+
+// Each renderer's box is kept from one frame to the next with what it was worked out from;
+// whatever changes a box (its object's pose, however written, an ancestor, the renderer's
+// own fields, edited in place too) must reach the next drawing.
+TEST(Culling, AKeptBoxFollowsEverythingItWasWorkedOutFrom) {
+    struct Case {
+        const char* name;
+        bool drawnBefore, drawnAfter;
+        // Builds the item, returns the change made after the first drawings.
+        std::function<std::function<void()>(Stage&)> build;
+    };
+    auto sprite = [](Stage& st, Vec2 pos, Vec2 size = {1, 1}) -> SpriteRenderer& {
+        return st.sprite("item", pos, size);
+    };
+    auto child = [](Stage& st, Vec2 parentPos) -> SceneObject& {
+        SceneObject& parent = st.engine.scene().createObject("parent");
+        parent.transform().setPosition(parentPos);
+        SceneObject& c = st.engine.scene().createObject("child");
+        c.setParent(&parent, false);
+        c.addComponent<SpriteRenderer>();
+        return c;
+    };
+    auto polygon = [](Stage& st, std::vector<Vec2> points) -> SpriteRenderer& {
+        auto& r = st.sprite("polygon", {12, 0});
+        r.shape = SpriteShape::Polygon;
+        r.points = std::move(points);
+        return r;
+    };
+    auto line = [](Stage& st, bool world, std::vector<Vec3> points) -> LineRenderer& {
+        SceneObject& o = st.engine.scene().createObject("line");
+        o.transform().setPosition(Vec2{30, 0});
+        auto& l = o.addComponent<LineRenderer>();
+        l.useWorldSpace = world;
+        l.points = std::move(points);
+        return l;
+    };
+    const Case cases[] = {
+        {"own pose written quietly, as the physics writes it back", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             Transform& t = sprite(st, {30, 0}).object().transform();
+             return [&t] { t.setLocalPoseQuietly({0, 0, 0}, 0); };
+         }},
+        {"turned quietly: a long plank swings out of view", true, false,
+         [&](Stage& st) -> std::function<void()> {
+             Transform& t = sprite(st, {12, 0}, {30, 0.2f}).object().transform();
+             return [&t] { t.setLocalPoseQuietly({12, 0, 0}, 90); };
+         }},
+        {"its parent moved", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             SceneObject& c = child(st, {30, 0});
+             return [&c] { c.parent()->transform().setPosition(Vec2{0, 0}); };
+         }},
+        {"its parent written quietly", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             SceneObject& c = child(st, {30, 0});
+             return [&c] { c.parent()->transform().setLocalPoseQuietly({0, 0, 0}, 0); };
+         }},
+        {"given a parent in view", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             SceneObject& o = sprite(st, {30, 0}).object();
+             SceneObject& p = st.engine.scene().createObject("parent");
+             p.transform().setPosition(Vec2{-30, 0});
+             return [&o, &p] { o.setParent(&p, false); };
+         }},
+        {"scaled up", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             Transform& t = sprite(st, {12, 0}).object().transform();
+             return [&t] { t.setLocalScale({20, 1, 1}); };
+         }},
+        {"its size written", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = sprite(st, {12, 0});
+             return [&r] { r.size = {20, 1}; };
+         }},
+        // A circle's diameter is size.x on both axes: the flat box becomes a round 4 high.
+        {"turned into a circle", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = sprite(st, {0, 6}, {4, 0.2f});
+             return [&r] { r.shape = SpriteShape::Circle; };
+         }},
+        {"a polygon reaching in, flipped away", true, false,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = polygon(st, {{-5, -1}, {0, -1}, {0, 1}, {-5, 1}});
+             return [&r] { r.flipX = true; };
+         }},
+        {"a polygon's point moved in place", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = polygon(st, {{1, -1}, {2, -1}, {2, 1}, {1, 1}});
+             return [&r] { r.points[0].x = -10; };
+         }},
+        {"a polygon of many points, one moved in place", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = polygon(st, {{1, -1}, {2, -1}, {3, 0}, {2, 1}, {1, 1}, {0.5f, 0}});
+             return [&r] { r.points[5].x = -10; };
+         }},
+        {"a local line's end moved in place (a health bar)", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& l = line(st, false, {{-1, 0, 0}, {1, 0, 0}});
+             return [&l] { l.points[1] = {-30, 0, 0}; };
+         }},
+        {"a world line's end moved in place (a rope)", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& l = line(st, true, {{30, 0, 0}, {31, 0, 0}});
+             return [&l] { l.points[0] = {0, 0, 0}; };
+         }},
+        {"a world line's object moved: the line stays", false, false,
+         [&](Stage& st) -> std::function<void()> {
+             auto& l = line(st, true, {{30, 0, 0}, {31, 0, 0}});
+             return [&l] { l.object().transform().setPosition(Vec2{0, 0}); };
+         }},
+        {"a line widened", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& l = line(st, true, {{-1, 6, 0}, {1, 6, 0}});
+             return [&l] { l.width = 4; };
+         }},
+        {"moved while switched off", false, true,
+         [&](Stage& st) -> std::function<void()> {
+             auto& r = sprite(st, {30, 0});
+             return [&r, &st] {
+                 r.setEnabled(false);
+                 st.render.draw();
+                 r.object().transform().setLocalPoseQuietly({0, 0, 0}, 0);
+                 r.setEnabled(true);
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st;
+        std::function<void()> change = c.build(st);
+        st.render.draw();
+        ASSERT_EQ(st.render.drawOrder().size(), c.drawnBefore ? 1u : 0u);
+        st.render.draw(); // from the kept box
+        EXPECT_EQ(st.render.drawOrder().size(), c.drawnBefore ? 1u : 0u);
+        change();
+        st.render.draw();
+        EXPECT_EQ(st.render.drawOrder().size(), c.drawnAfter ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// Shows one object elsewhere for the drawing only, the way a replay shows recorded poses:
+// written with no version, and put back before anything else runs.
+struct ShowElsewhere : DrawOverride {
+    Transform* t = nullptr;
+    Vec3 shown, saved;
+    void beforeDraw() override {
+        saved = t->localPosition();
+        t->setLocalPoseUnseen(shown, t->localRotation());
+    }
+    void afterDraw() override { t->setLocalPoseUnseen(saved, t->localRotation()); }
+};
+
+} // namespace
+
+TEST(Culling, ADrawingOfOtherPosesCullsByThemAndTheNextOneByTheRealOnes) {
+    Stage st;
+    // The shown body is the parent; its child carries the sprite, as a visor on a head.
+    SceneObject& head = st.engine.scene().createObject("head");
+    head.transform().setPosition(Vec2{30, 0});
+    SceneObject& visor = st.engine.scene().createObject("visor");
+    visor.setParent(&head, false);
+    auto& r = visor.addComponent<SpriteRenderer>();
+    ShowElsewhere replay;
+    replay.t = &head.transform();
+    replay.shown = {0, 0, 0};
+    for (int round = 0; round < 2; ++round) {
+        st.render.draw();
+        EXPECT_TRUE(st.render.drawOrder().empty());
+        st.render.setDrawOverride(&replay);
+        st.render.draw();
+        EXPECT_EQ(st.render.drawOrder(), (std::vector<const Renderable*>{&r}));
+        st.render.setDrawOverride(nullptr);
+    }
+    // The other way round: shown away while the real pose is in view.
+    head.transform().setPosition(Vec2{0, 0});
+    replay.shown = {30, 0, 0};
+    st.render.draw();
+    EXPECT_EQ(st.render.drawOrder().size(), 1u);
+    st.render.setDrawOverride(&replay);
+    st.render.draw();
+    EXPECT_TRUE(st.render.drawOrder().empty());
+    st.render.setDrawOverride(nullptr);
+    st.render.draw();
+    EXPECT_EQ(st.render.drawOrder().size(), 1u);
 }
 
 namespace {

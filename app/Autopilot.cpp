@@ -923,8 +923,17 @@ void Autopilot::act(const View& v, engine::Input& input) {
         if (fetching_.get() != v.weaponObject) {
             fetching_ = v.weaponObject;
             fetched_ = 0;
+            fetchNearest_ = 1e30f;
+            fetchStalled_ = 0;
         }
-        if (++fetched_ > p.fetchPatience) {
+        // Getting no nearer to it for a while counts as out of reach as well: pushing at the
+        // foot of a step for the whole patience, weapon after weapon, added up to a minute.
+        const float gap = std::abs(v.weaponAt.x - v.me.x);
+        if (gap < fetchNearest_ - p.stuckMove) {
+            fetchNearest_ = gap;
+            fetchStalled_ = 0;
+        }
+        if (++fetched_ > p.fetchPatience || ++fetchStalled_ > p.fetchStall) {
             // Every weapon given up stays so: with one remembered, two out of reach side by
             // side were fetched in turn for ever.
             giveUp(v.weaponObject);

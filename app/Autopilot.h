@@ -91,6 +91,7 @@ public:
         float fetchBand = 1.2f;    // ... lying no higher or lower than this above the feet
         float torsoHeight = 1.3f;  // the torso stands this high above the feet
         int fetchPatience = 420;   // frames spent fetching one weapon before giving it up
+        int fetchStall = 150;      // ... or getting no nearer to it
         float heapReach = 2;       // ... and every weapon lying this close to it with it
         int letGoAfter = 4;        // dashes caught on something, a weapon in hand: let it go
         float stuckSpot = 5;       // ... while the body stays this close to where they began
@@ -294,6 +295,8 @@ private:
     int groundWaited_ = 0; // frames spent waiting for or riding a platform, or at a gap
     engine::Handle<engine::SceneObject> fetching_; // the weapon being fetched
     int fetched_ = 0;                              // frames spent on it
+    float fetchNearest_ = 0;                       // the nearest it has come to it
+    int fetchStalled_ = 0;                         // frames since it last came nearer
     int stuckDashes_ = 0;                          // dashes made caught on something, in one place
     float stuckAt_ = 0;                            // ... where they began
     int hanging_ = 0;   // frames held up off the floor with a weapon in hand

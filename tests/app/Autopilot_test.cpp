@@ -14,6 +14,7 @@
 #include "game/combat/UnitLife.h"
 #include "game/fighter/PlayerDirection.h"
 #include "game/flow/TriggerAppaMonster.h"
+#include "game/weapons/Tourelle.h"
 #include "game/weapons/arme.h"
 
 #include <gtest/gtest.h>
@@ -185,12 +186,15 @@ protected:
         for (int i = 0; i < n; ++i)
             bullets.push_back(&sb.scene().instantiate(*t, Vec3{-60, -30, 0}, 0));
     }
-    // A turret firing straight down from `height` above the torso, `ahead` to its right.
+    // A turret firing straight down from `height` above the torso, `ahead` to its right, every
+    // 1.5 s: the tightest rhythm to cross in (the levels' turrets fire every 3 s).
     SceneObject& hangTurret(float ahead, float height) {
         SceneObject* t = sb.content->findTemplate("templates/props/turret.json");
         EXPECT_TRUE(t);
         const Vec2 me = bout.transform().position().xy();
-        return sb.scene().instantiate(*t, Vec3{me.x + ahead, me.y + height, 0}, 0);
+        SceneObject& made = sb.scene().instantiate(*t, Vec3{me.x + ahead, me.y + height, 0}, 0);
+        made.getComponent<game::Tourelle>()->timeShoot = 1.5f;
+        return made;
     }
     // Bullets that came on this frame near `at`.
     int shotsFrom(Vec2 at, std::vector<char>& was) const {

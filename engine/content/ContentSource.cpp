@@ -93,24 +93,27 @@ std::optional<std::string> FolderSource::readBeneath(const std::string& path) co
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
         static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
         return std::nullopt;
+    // One read, again when a signal cut it short: the bytes read, 0 at the end, -1 on an error.
+    auto readSome = [fd](char* into, std::size_t most) {
+        ssize_t n;
+        do
+            n = ::read(fd, into, most);
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+    for (ssize_t n; got < text.size(); got += static_cast<std::size_t>(n)) {
+        n = readSome(text.data() + got, text.size() - got);
         if (n < 0)
             return std::nullopt;
         if (n == 0)
             break;
-        got += static_cast<std::size_t>(n);
     }
     text.resize(got);
     // A file that grew meanwhile still reads whole, within the limit.
     for (char more[4096];;) {
-        ssize_t n = ::read(fd, more, sizeof more);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(more, sizeof more);
         if (n < 0)
             return std::nullopt;
         if (n == 0)

@@ -48,7 +48,7 @@ void WorldImpl::buildCollider(Collider& c, bool resumable) {
     c.builtRotation_ = pose.degrees;
     c.builtScale_ = pose.scale;
     c.built_ = true;
-    if (!rb || rb->bodyType_ == BodyType::Static)
+    if ((!rb || rb->bodyType_ == BodyType::Static) && holdsBodies(c.layer_))
         boundsDirty_ = true;
     if (c.index_ < 0) {
         c.index_ = static_cast<int>(colliders_.size());
@@ -79,7 +79,7 @@ void WorldImpl::destroyShapes(Collider& c, bool resumable) {
     if (c.staticBody_) {
         world_.DestroyBody(static_cast<b2Body*>(c.staticBody_));
         c.staticBody_ = nullptr;
-        boundsDirty_ = true;
+        boundsDirty_ = boundsDirty_ || holdsBodies(c.layer_);
     }
     if (RigidBody* rb = c.body_) {
         std::erase(rb->colliders_, &c);

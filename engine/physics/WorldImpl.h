@@ -172,6 +172,9 @@ public:
     std::vector<Handle<SceneObject>> leaving_; // loose bodies' objects to destroy
     Watchdog watchdog_;                        // checks every step (Watchdog.h)
     void updateBounds();
+    // A layer that meets no layer holds nothing up (the screen's buttons): its static shapes
+    // neither make the automatic bounds nor, moved with the camera, call for them again.
+    bool holdsBodies(int layer) const { return settings_.matrix.row(layer) != 0; }
     bool insideBounds(Vec2 center) const {
         return center.x >= bounds_.min.x && center.x <= bounds_.max.x &&
                center.y >= bounds_.min.y && center.y <= bounds_.max.y;

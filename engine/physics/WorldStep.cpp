@@ -195,7 +195,7 @@ void WorldImpl::updateBounds() {
         // on a layer that meets nothing (the screen's buttons, which ride with the camera
         // and would carry the bounds down with a falling fighter).
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            if (!f->IsSensor() && settings_.matrix.row(f->GetFilterData().categoryBits) != 0)
+            if (!f->IsSensor() && holdsBodies(f->GetFilterData().categoryBits))
                 for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
                     const b2AABB& a = f->GetAABB(i);
                     if (any) {

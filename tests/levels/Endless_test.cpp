@@ -209,8 +209,11 @@ TEST_P(EndlessSeed, TheAutopilotFinishesFiveCorridorsInARowNeverAMinuteWithoutHe
     const EndlessRun r = play(seed, 5, limit ? static_cast<float>(std::atof(limit)) : kTimeLimit);
     ASSERT_TRUE(r.error.empty()) << r.error;
     std::string times;
-    for (float t : r.corridorTimes)
-        times += " " + std::to_string(static_cast<int>(std::lround(t)));
+    for (float t : r.corridorTimes) {
+        // Appended in two steps: GCC 12's -O3 warns falsely on " " + std::string.
+        times += ' ';
+        times += std::to_string(static_cast<int>(std::lround(t)));
+    }
     std::printf("endless seed %u: %d corridors in %.0f s (%.1f an hour), %d deaths, longest "
                 "stretch without headway %.1f s (until %.0f s); corridor times:%s\n",
                 seed, r.finished, r.time, r.time > 0 ? r.finished * 3600 / r.time : 0.0f, r.deaths,

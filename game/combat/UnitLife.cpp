@@ -247,7 +247,9 @@ void UnitLife::StunActivate() {
 }
 
 void UnitLife::RemoveStun() {
-    if (MaxHp > 0) {
+    // Alive is 0 or more: a fighter stunned down to exactly 0 gets its controls back (with
+    // "above 0" it lay switched off for good, neither fighting nor dying).
+    if (MaxHp >= 0) {
         if (stun)
             setScripts(true);
         for (std::size_t i : {std::size_t{2}, std::size_t{3}})

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace engine;
 using namespace combat_test;
 using game::WorldVar;
@@ -270,8 +272,12 @@ TEST(UnitLife, StunOnceAtATimeWithTheBehavioursOffAndBack) {
     }
 }
 
-TEST(UnitLife, StunEndingWithoutLifeLeavesTheFighterOff) {
-    for (float life : {0.0f, -3.0f}) {
+// Life 0 is still alive (death begins below 0), and a player's blows cost a flat 4 or 7 from
+// 120, so a stun ending at exactly 0 is common: it must hand the fighter back, else it lies
+// switched off for good, neither alive to the enemies (which skip a disabled controller) nor
+// dead.
+TEST(UnitLife, StunEndingGivesTheFighterBackOnlyWhileAlive) {
+    for (auto [life, back] : {std::pair{0.0f, true}, {0.5f, true}, {-3.0f, false}}) {
         CombatScene s;
         Fighter f(s, "F", true);
         s.build();
@@ -280,7 +286,7 @@ TEST(UnitLife, StunEndingWithoutLifeLeavesTheFighterOff) {
         f.life->RemoveStun();
         EXPECT_FALSE(f.life->stun);
         for (auto& comp : f.life->scriptRemove)
-            EXPECT_FALSE(comp->enabled()) << life;
+            EXPECT_EQ(comp->enabled(), back) << life;
     }
 }
 

@@ -819,8 +819,8 @@ void Autopilot::act(const View& v, engine::Input& input) {
         headwayMoving_ = under && under->moving;
     }
     // Held up off the floor (the torso well above its standing height over the floor under
-    // it) with a weapon in hand.
-    hanging_ = v.holds && !v.down && under && v.me.y - under->top > p.torsoHeight + p.hangLift
+    // it, or no floor within a body's height under it) with a weapon in hand.
+    hanging_ = v.holds && !v.down && (!under || v.me.y - under->top > p.torsoHeight + p.hangLift)
                    ? hanging_ + 1
                    : 0;
     if (std::abs(along - lastX_) > p.stuckMove) {
@@ -1041,21 +1041,29 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
         return;
     }
     const float dir = dx > 0 ? 1.0f : -1.0f;
-    if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
-        return;
     // Dash after dash and still caught, or hanging with the feet off the floor, a weapon in
     // hand: the weapon may be what holds the body (a blade hooked over a platform hung the
-    // fighter under it for 20 minutes, under a shuttle it was carried to and fro), so it goes,
-    // thrown on ahead.
-    if (v.holds && sinceTake_ > policy_.pressRest &&
-        ((still_ > policy_.stuckFrames && stuckDashes_ >= policy_.letGoAfter) ||
-         hanging_ > policy_.hangPatience)) {
+    // fighter under it for 20 minutes, under a shuttle it was carried to and fro, a rifle
+    // hooked over a pit's far edge held it there with no mana left to kick), so it goes,
+    // thrown on ahead. Hanging is seen to before the ground, which takes the stick whenever
+    // there is no floor under the feet.
+    auto letGo = [&] {
         hanging_ = 0;
         stick_ = Vec2{0.7f * dir, 0.7f};
         press(input, names::Hit);
         sinceTake_ = 0;
         stuckDashes_ = 0;
         still_ = 0;
+    };
+    const bool mayLetGo = v.holds && sinceTake_ > policy_.pressRest;
+    if (mayLetGo && hanging_ > policy_.hangPatience) {
+        letGo();
+        return;
+    }
+    if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))
+        return;
+    if (mayLetGo && still_ > policy_.stuckFrames && stuckDashes_ >= policy_.letGoAfter) {
+        letGo();
         return;
     }
     // Caught on a step or lying: a kick down and forward throws the body on. Lying is read

@@ -314,6 +314,26 @@ TEST_P(AutopilotGun, AnEmptyGunIsThrownALoadedOneKept) {
 INSTANTIATE_TEST_SUITE_P(Rounds, AutopilotGun,
                          ::testing::Values(GunCase{0, true}, GunCase{12, false}));
 
+// The pistol caught fast on something with the floor gone from under the pilot and no mana to
+// kick with: hanging there, it lets the gun go within a few seconds, on the way to the next
+// trigger (with no floor under it, it counted nothing and hung over a pit's edge for good).
+TEST_F(AutopilotFire, HangingByAWeaponOverNothingItLetsTheWeaponGo) {
+    SceneObject& trigger = sb.scene().createObject("Declencheur");
+    trigger.transform().setPosition(Vec3{-18, 1, 0});
+    trigger.addComponent<game::TriggerAppaMonster>();
+    game::arme& gun = takePistol();
+    gun.object().getComponent<RigidBody>()->setBodyType(BodyType::Static);
+    sb.object("Sol").setActive(false);
+    sb.object("Terre").setActive(false);
+    int hung = 0;
+    for (; hung < 400 && pd.PosArme; ++hung) {
+        pd.ManaPoint = 0;
+        sb.run(1);
+    }
+    EXPECT_FALSE(pd.PosArme) << "still hanging by the gun after " << hung << " frames";
+    EXPECT_GT(hung, 120) << "let go at once, not after hanging a while";
+}
+
 // An enemy up on a ledge too high to climb, with the next spawn trigger the other way: the
 // pilot, getting nowhere at the wall under the ledge, goes on toward the trigger (it pushed at
 // the wall for as long as the enemy stayed up there).

@@ -69,6 +69,10 @@ Input::Input(Engine& engine) : engine_(engine) {
     fingers_.reserve(16);
     touches_.reserve(16);
     pending_.fingers.reserve(64);
+    // Room for several button presses in one frame (a take and a kick, say), so that a
+    // busy frame of play allocates nothing.
+    pending_.presses.reserve(8);
+    pressFingers_.reserve(8);
     sticks_.reserve(4);
     engine_.addSubsystem(*this);
     // Sticks that already run (a scene loaded before input was set up) join now.

@@ -818,11 +818,12 @@ void Autopilot::act(const View& v, engine::Input& input) {
         lastX_ = along; // counted afresh on stepping on or off
         headwayMoving_ = under && under->moving;
     }
-    // Held up off the floor (the torso well above its standing height over the floor under
-    // it, or no floor within a body's height under it) with a weapon in hand.
-    hanging_ = v.holds && !v.down && (!under || v.me.y - under->top > p.torsoHeight + p.hangLift)
+    // Held up off the floor: the torso well above its standing height over the floor under it,
+    // or no floor within a body's height under it.
+    hanging_ = !v.down && (!under || v.me.y - under->top > p.torsoHeight + p.hangLift)
                    ? hanging_ + 1
                    : 0;
+    lying_ = v.down ? lying_ + 1 : 0;
     if (std::abs(along - lastX_) > p.stuckMove) {
         lastX_ = along;
         still_ = 0;
@@ -1041,14 +1042,16 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
         return;
     }
     const float dir = dx > 0 ? 1.0f : -1.0f;
-    // Dash after dash and still caught, or hanging with the feet off the floor, a weapon in
-    // hand: the weapon may be what holds the body (a blade hooked over a platform hung the
-    // fighter under it for 20 minutes, under a shuttle it was carried to and fro, a rifle
-    // hooked over a pit's far edge held it there with no mana left to kick), so it goes,
-    // thrown on ahead. Hanging is seen to before the ground, which takes the stick whenever
-    // there is no floor under the feet.
+    // Dash after dash and still caught, hanging with the feet off the floor or lying for a
+    // while, a weapon in hand: the weapon may be what holds the body (a blade hooked over a
+    // platform hung the fighter under it for 20 minutes, under a shuttle it was carried to and
+    // fro, a rifle hooked over a pit's far edge held it there with no mana left to kick, a sword
+    // driven into the floor pinned it lying), so it goes, thrown on ahead. Hanging and lying
+    // are seen to before the ground, which takes the stick whenever there is no floor under
+    // the feet.
     auto letGo = [&] {
         hanging_ = 0;
+        lying_ = 0;
         stick_ = Vec2{0.7f * dir, 0.7f};
         press(input, names::Hit);
         sinceTake_ = 0;
@@ -1056,8 +1059,31 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
         still_ = 0;
     };
     const bool mayLetGo = v.holds && sinceTake_ > policy_.pressRest;
-    if (mayLetGo && hanging_ > policy_.hangPatience) {
+    if (mayLetGo && (hanging_ > policy_.hangPatience || lying_ > policy_.hangPatience)) {
         letGo();
+        return;
+    }
+    // Held up with nothing in hand, swinging there too much to count as getting nowhere: a
+    // hand caught on a floor just over the torso (a platform, a shuttle) is kicked up and over
+    // it, one caught on nothing the pilot can stand on by the dash down and on.
+    // Carried about hanging (under a shuttle), the kick waits for firm ground to come within a
+    // leap ahead.
+    bool landing = false;
+    for (const Floor& f : floors_) {
+        const float ahead = ((dir > 0 ? f.left : f.right) - v.me.x) * dir;
+        landing = landing || (!f.moving && ahead > -0.2f && ahead < policy_.hangLeap &&
+                              f.top > v.me.y - 1 && f.top < v.me.y + policy_.climbUp);
+    }
+    if ((hanging_ > policy_.hangPatience || (landing && hanging_ > policy_.hangNotice)) &&
+        v.kickLit && v.mana > 1) {
+        bool over = landing;
+        for (const Floor& f : floors_)
+            over = over || (f.top > v.me.y && f.top < v.me.y + policy_.climbUp &&
+                            v.me.x > f.left - 1 && v.me.x < f.right + 1);
+        hanging_ = 0;
+        stick_ = over ? Vec2{0.35f * dir, 0.94f} : Vec2{0.6f * dir, -0.8f};
+        press(input, names::Kick);
+        still_ = 0;
         return;
     }
     if (mindGround(v, dir, input) || mindHazards(v, dir, input) || mindTurrets(v, dir))

@@ -96,7 +96,9 @@ public:
         int letGoAfter = 4;        // dashes caught on something, a weapon in hand: let it go
         float stuckSpot = 5;       // ... while the body stays this close to where they began
         float hangLift = 0.6f;     // the torso this much above standing height, weapon in hand
-        int hangPatience = 240;    // ... for this many frames: let the weapon go
+        int hangPatience = 240;    // ... for this many frames (or lying): let the weapon go
+        int hangNotice = 50;       // hanging this long with firm ground ...
+        float hangLeap = 3;        // ... this close ahead: kick off onto it
         float edgeLook = 0.9f;     // the floor is looked for this far ahead of the torso
         float edgeLean = 0.8f;     // the torso this far past an edge still stands on it
         float stepUp = 0.8f;       // ground this much higher still counts as the same floor
@@ -299,7 +301,8 @@ private:
     int fetchStalled_ = 0;                         // frames since it last came nearer
     int stuckDashes_ = 0;                          // dashes made caught on something, in one place
     float stuckAt_ = 0;                            // ... where they began
-    int hanging_ = 0;   // frames held up off the floor with a weapon in hand
+    int hanging_ = 0;   // frames held up off the floor
+    int lying_ = 0;     // frames lying on the ground
     float belowAt_ = 0; // where it stands below an enemy out of reach
     int below_ = 0;     // frames it has stood there
     int goingOn_ = 0;   // frames left of going on toward the goal past it

@@ -820,9 +820,8 @@ void Autopilot::act(const View& v, engine::Input& input) {
     }
     // Held up off the floor: the torso well above its standing height over the floor under it,
     // or no floor within a body's height under it.
-    hanging_ = !v.down && (!under || v.me.y - under->top > p.torsoHeight + p.hangLift)
-                   ? hanging_ + 1
-                   : 0;
+    hanging_ =
+        !v.down && (!under || v.me.y - under->top > p.torsoHeight + p.hangLift) ? hanging_ + 1 : 0;
     lying_ = v.down ? lying_ + 1 : 0;
     if (std::abs(along - lastX_) > p.stuckMove) {
         lastX_ = along;

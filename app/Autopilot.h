@@ -301,10 +301,10 @@ private:
     int fetchStalled_ = 0;                         // frames since it last came nearer
     int stuckDashes_ = 0;                          // dashes made caught on something, in one place
     float stuckAt_ = 0;                            // ... where they began
-    int hanging_ = 0;   // frames held up off the floor
-    int lying_ = 0;     // frames lying on the ground
-    float belowAt_ = 0; // where it stands below an enemy out of reach
-    int below_ = 0;     // frames it has stood there
+    int hanging_ = 0;                              // frames held up off the floor
+    int lying_ = 0;                                // frames lying on the ground
+    float belowAt_ = 0;                            // where it stands below an enemy out of reach
+    int below_ = 0;                                // frames it has stood there
     int goingOn_ = 0;   // frames left of going on toward the goal past it
     int retreated_ = 0; // frames spent keeping away while low on life
     static constexpr std::size_t kGivenUpKept = 16;

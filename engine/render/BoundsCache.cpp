@@ -76,8 +76,10 @@ bool outAtAnyTurn(const ParentMap& m, Vec2 local, float reach, const ViewTest& v
     if (!(size < 1e30f))
         return false;
     const float r = reach + 1e-4f * size + 1e-5f;
+    if (view.seesSquare(o, r))
+        return false;
     min = {o.x - r, o.y - r}, max = {o.x + r, o.y + r};
-    return !view.sees(min, max);
+    return true;
 }
 
 // Points beyond what a record holds never match (the counts were compared first).
@@ -114,18 +116,18 @@ void recordPoints(const Vec3* from, std::size_t n, BoundsCache::Points& to) {
 
 } // namespace
 
-const ParentMap& ParentMaps::of(const SceneObject* parent) {
+const ParentMap& ParentMaps::find(const SceneObject* parent) {
     if (!parent)
-        return world_;
-    for (const Slot& s : slots_)
-        if (s.object == parent)
-            return s.map;
-    const ParentMap& above = of(parent->parent());
-    Slot& s = slots_[next_];
-    next_ = (next_ + 1) % kSlots;
-    s.map = above.then(parent->transform());
-    s.object = parent;
-    return s.map;
+        return maps_[last_ = 0];
+    for (int i = 1; i < kSlots; ++i)
+        if (objects_[i] == parent)
+            return maps_[last_ = i];
+    const ParentMap above = of(parent->parent());
+    const int slot = next_;
+    next_ = next_ + 1 < kSlots ? next_ + 1 : 1;
+    maps_[slot] = above.then(parent->transform());
+    objects_[slot] = parent;
+    return maps_[last_ = slot];
 }
 
 bool BoundsCache::sameInputs(const Inputs& in) const {

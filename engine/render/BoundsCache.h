@@ -38,6 +38,14 @@ public:
         return std::fabs(local.x) <= halfW_ + ex && std::fabs(local.y) <= halfH_ + ey;
     }
 
+    // The same for the square of half side r about c, taken the same way.
+    bool seesSquare(Vec2 c, float r) const {
+        Vec2 d = c - center_;
+        Vec2 local{d.x * backCos_ - d.y * backSin_, d.x * backSin_ + d.y * backCos_};
+        float e = (cos_ + sin_) * r;
+        return std::fabs(local.x) <= halfW_ + e && std::fabs(local.y) <= halfH_ + e;
+    }
+
 private:
     Vec2 center_;
     float cos_, sin_, backCos_, backSin_, halfW_, halfH_;
@@ -45,20 +53,22 @@ private:
 
 // The maps of the last few parents looked at in one drawing, each built from its own
 // parent's when that one is known: the parts of a body follow one another in the list and
-// share their parents (nothing moves while culling runs).
+// share their parents (nothing moves while culling runs), so the one asked last is tried
+// before the others.
 class ParentMaps {
 public:
-    const ParentMap& of(const SceneObject* parent);
+    const ParentMap& of(const SceneObject* parent) {
+        return parent == objects_[last_] ? maps_[last_] : find(parent);
+    }
 
 private:
+    const ParentMap& find(const SceneObject* parent);
+
     static constexpr int kSlots = 8;
-    struct Slot {
-        const SceneObject* object = nullptr;
-        ParentMap map;
-    };
-    Slot slots_[kSlots];
-    int next_ = 0;
-    ParentMap world_; // of no parent: the world itself
+    // Slot 0 is the world's (no parent); the others are taken in turn.
+    const SceneObject* objects_[kSlots] = {};
+    ParentMap maps_[kSlots];
+    int last_ = 0, next_ = 1;
 };
 
 class BoundsCache {

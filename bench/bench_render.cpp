@@ -220,8 +220,13 @@ struct DrawStopwatch : Subsystem {
 struct OffscreenRun {
     GameRun run;
     DrawStopwatch before, after;
+    // Drawing on a backend that draws nothing, when asked for: the render system made for it
+    // takes over the running renderers, and the game's own leaves the frame loop.
+    NullBackend nothing;
+    std::unique_ptr<RenderSystem> bare;
+    RenderSystem* timed = nullptr;
 
-    bool start(int enemies, std::string& error) {
+    bool start(int enemies, std::string& error, bool pixels = true) {
         if (!run.start("sandbox", error))
             return false;
         run.play(200);
@@ -242,8 +247,14 @@ struct OffscreenRun {
         run.play(100); // they land and stand up
         after.start = &before;
         run.engine.removeSubsystem(*run.render);
+        timed = run.render;
+        if (!pixels) {
+            bare = std::make_unique<RenderSystem>(run.engine, nothing);
+            run.engine.removeSubsystem(*bare);
+            timed = bare.get();
+        }
         run.engine.addSubsystem(before);
-        run.engine.addSubsystem(*run.render);
+        run.engine.addSubsystem(*timed);
         run.engine.addSubsystem(after);
         return true;
     }
@@ -252,7 +263,7 @@ struct OffscreenRun {
     void playFrame() { run.engine.runFrame(1 / 60.0f); }
     void drawAgain() {
         auto t0 = std::chrono::steady_clock::now();
-        run.render->draw();
+        timed->draw();
         after.total += std::chrono::steady_clock::now() - t0;
     }
     double drawnMs() const {
@@ -261,6 +272,12 @@ struct OffscreenRun {
     ~OffscreenRun() {
         run.engine.removeSubsystem(before);
         run.engine.removeSubsystem(after);
+        if (bare) {
+            // The game's own render system back in the loop, for the objects to leave it.
+            run.engine.removeSubsystem(*bare);
+            bare.reset();
+            run.engine.addSubsystem(*run.render);
+        }
     }
 };
 
@@ -301,5 +318,33 @@ BENCHMARK(BM_DrawSandboxOffscreenSideBySide)
     ->Args({100, 0})
     ->Args({100, 1})
     ->Unit(benchmark::kMillisecond);
+
+// What the side-by-side ratio is made of, without the pixels that make it noisy: frames
+// played with N enemies standing off screen, the drawing (culling every renderer, sorting
+// and tessellating the few in view) timed on a backend that draws nothing; ns_per_renderer
+// is that time over the renderers the render system keeps.
+static void BM_CullSandboxOffscreenPlayed(benchmark::State& state) {
+    OffscreenRun r;
+    std::string err;
+    if (!r.start(static_cast<int>(state.range(0)), err, false)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    constexpr int kBlock = 10;
+    for (int i = 0; i < kBlock; ++i) // warms the caches
+        r.playFrame();
+    r.after.total = {};
+    for (auto _ : state)
+        for (int i = 0; i < kBlock; ++i)
+            r.playFrame();
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    const double drawnMs = r.drawnMs() / frames;
+    const double tracked = static_cast<double>(r.timed->trackedCount());
+    state.counters["draw_us"] = drawnMs * 1000;
+    state.counters["renderers"] = tracked;
+    state.counters["ns_per_renderer"] = drawnMs * 1e6 / tracked;
+    state.counters["items"] = static_cast<double>(r.timed->drawOrder().size());
+}
+BENCHMARK(BM_CullSandboxOffscreenPlayed)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -60,36 +60,6 @@ namespace {
 // memory to answer, near enough that the lines are still there when it gets to them.
 constexpr std::size_t kPrefetchAhead = 8;
 
-// Whether a world box can show in the view: the view's rectangle, turned with the camera,
-// against the box, with a couple of pixels to spare.
-class ViewTest {
-public:
-    explicit ViewTest(const CameraView& v) : view_(v) {
-        float a = v.rotation * kDegToRad;
-        cos_ = std::fabs(std::cos(a));
-        sin_ = std::fabs(std::sin(a));
-        // Into the view's frame, as rotate() turns by -rotation, worked out once per frame.
-        float back = -v.rotation * kDegToRad;
-        backCos_ = std::cos(back);
-        backSin_ = std::sin(back);
-        float spare = 2 / v.pixelsPerUnit();
-        halfW_ = v.halfWidth + spare;
-        halfH_ = v.halfHeight + spare;
-    }
-    bool sees(Vec2 min, Vec2 max) const {
-        Vec2 half = (max - min) * 0.5f;
-        Vec2 d = (min + max) * 0.5f - view_.center;
-        Vec2 local{d.x * backCos_ - d.y * backSin_, d.x * backSin_ + d.y * backCos_};
-        float ex = cos_ * half.x + sin_ * half.y, ey = sin_ * half.x + cos_ * half.y;
-        // Written so that a box with a NaN in it is out of view.
-        return std::fabs(local.x) <= halfW_ + ex && std::fabs(local.y) <= halfH_ + ey;
-    }
-
-private:
-    const CameraView& view_;
-    float cos_, sin_, backCos_, backSin_, halfW_, halfH_;
-};
-
 } // namespace
 
 void RenderSystem::requestScreenshot(std::string path) {
@@ -117,7 +87,7 @@ void RenderSystem::draw() {
     // object's pose, their points) are asked for ahead, in two rounds, so that the waits
     // overlap. A drawing of other poses (an override) works every box out afresh: those
     // poses carry no version.
-    const bool useRecords = over == nullptr;
+    ParentMaps parents;
     const std::size_t count = tracked_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 2 * kPrefetchAhead < count) {
@@ -130,13 +100,14 @@ void RenderSystem::draw() {
         }
         Tracked& t = tracked_[i];
         Renderable* r = t.r;
-        if (over && !over->draws(*r))
-            continue;
         const bool screen = t.bounds.screen();
-        Vec2 min, max;
-        if (!screen && t.bounds.bounds(*r, *t.object, trackedPoints_[i], useRecords, min, max) &&
-            !inView.sees(min, max))
+        if (over) {
+            Vec2 min, max;
+            if (!over->draws(*r) || (!screen && r->worldBounds(min, max) && !inView.sees(min, max)))
+                continue;
+        } else if (!t.bounds.mayShow(*r, *t.object, trackedPoints_[i], inView, parents)) {
             continue;
+        }
         items_.push_back(
             {r, screen, r->sortingOrder, t.object->transform().position().z, r->attachOrder()});
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -57,6 +58,26 @@ Vec2 worldPoint(const Transform& t, Vec3 local) {
         p = turned({p.x * s.x, p.y * s.y}, ot.localRotation()) + ot.localPosition().xy();
     }
     return p;
+}
+
+ParentMap ParentMap::then(const Transform& t) const {
+    const Vec3 s = t.localScale(), p = t.localPosition();
+    const float r = t.localRotation();
+    float c = 1, sn = 0;
+    if (r != 0)
+        turnOf(r, c, sn);
+    // The columns of the turn, scaled, carried through this map.
+    const float ax = c * s.x, ay = sn * s.x, bx = -sn * s.y, by = c * s.y;
+    ParentMap m;
+    m.xx = xx * ax + xy * ay, m.xy = xx * bx + xy * by;
+    m.yx = yx * ax + yy * ay, m.yy = yx * bx + yy * by;
+    m.offset = apply(p.xy());
+    m.scale = {scale.x * s.x, scale.y * s.y};
+    // A turn keeps lengths and a scale stretches by its larger axis at most; summed sizes of
+    // x and y can come out up to the root of two larger through a turn.
+    m.stretch = stretch * std::max(std::fabs(s.x), std::fabs(s.y));
+    m.magnitude = magnitude + 1.5f * stretch * (std::fabs(p.x) + std::fabs(p.y));
+    return m;
 }
 
 } // namespace engine

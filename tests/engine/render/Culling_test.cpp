@@ -2,6 +2,7 @@
 // renderers, leaves out those whose bounds miss the view, and the software rasteriser fills
 // convex fans as one outline with exactly the pixels of their triangles.
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Raster.h"
@@ -336,6 +337,118 @@ TEST(Culling, ADrawingOfOtherPosesCullsByThemAndTheNextOneByTheRealOnes) {
     st.render.setDrawOverride(nullptr);
     st.render.draw();
     EXPECT_EQ(st.render.drawOrder().size(), 1u);
+}
+
+namespace {
+
+// Changes nothing: a drawing under it works every box out afresh, with no record and no box
+// about an origin.
+struct Afresh : DrawOverride {
+    void beforeDraw() override {}
+    void afterDraw() override {}
+};
+
+} // namespace
+
+// Boxes kept from frame to frame and the boxes about an object's origin that end most moving
+// items far out of view must leave out exactly what the boxes worked out afresh leave out:
+// a tree of turned and scaled (mirrored too) parents, sprites of every shape, polygons off
+// their origin, local and world lines, near the edges of a view that moves and turns, while
+// poses are written quietly and loudly and fields in place, or nothing moves at all.
+TEST(Culling, KeptAndRoughBoxesLeaveOutWhatFreshBoxesLeaveOut) {
+    Stage st;
+    Scene& scene = st.engine.scene();
+    Random rng(11);
+    std::vector<SceneObject*> objects;
+    std::vector<SpriteRenderer*> sprites;
+    std::vector<LineRenderer*> lines;
+    auto somewhere = [&] { return Vec2{rng.range(-14.0f, 14.0f), rng.range(-9.0f, 9.0f)}; };
+    auto anyScale = [&] {
+        float sx = rng.range(0.3f, 2.5f), sy = rng.range(0.3f, 2.5f);
+        return Vec3{rng.value() < 0.2f ? -sx : sx, sy, 1};
+    };
+    auto polygonPoints = [&] {
+        Vec2 off{rng.range(-4.0f, 4.0f), rng.range(-4.0f, 4.0f)};
+        std::vector<Vec2> pts;
+        int n = rng.range(3, 7); // past what a record holds, sometimes
+        for (int k = 0; k < n; ++k)
+            pts.push_back(off + Vec2{rng.range(-1.5f, 1.5f), rng.range(-1.5f, 1.5f)});
+        return pts;
+    };
+    const SpriteShape shapes[] = {SpriteShape::Box, SpriteShape::Circle, SpriteShape::Capsule,
+                                  SpriteShape::Polygon, SpriteShape::Image};
+    for (int i = 0; i < 80; ++i) {
+        SceneObject& o = scene.createObject("part");
+        // A third are roots; the others hang under an earlier object, up to a few deep.
+        if (i > 0 && rng.value() < 0.66f)
+            o.setParent(objects[static_cast<std::size_t>(rng.range(0, i))], false);
+        o.transform().setLocalPosition(Vec3{somewhere() * (o.parent() ? 0.3f : 1.0f)});
+        o.transform().setLocalRotation(rng.range(-180.0f, 180.0f));
+        o.transform().setLocalScale(anyScale());
+        objects.push_back(&o);
+        if (i % 5 == 4) {
+            auto& l = o.addComponent<LineRenderer>();
+            l.useWorldSpace = i % 10 == 9;
+            for (int k = rng.range(1, 6); k > 0; --k)
+                l.points.push_back(Vec3{somewhere() * (l.useWorldSpace ? 1.0f : 0.3f)});
+            l.width = rng.range(0.05f, 1.0f);
+            lines.push_back(&l);
+            continue;
+        }
+        auto& r = o.addComponent<SpriteRenderer>();
+        r.shape = shapes[i % 5];
+        r.size = {rng.range(0.1f, 3.0f), rng.range(0.1f, 3.0f)};
+        r.flipX = rng.value() < 0.3f;
+        if (r.shape == SpriteShape::Polygon)
+            r.points = polygonPoints();
+        sprites.push_back(&r);
+    }
+
+    Afresh afresh;
+    Transform& cam = st.camera.object().transform();
+    int shown = 0, hidden = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        SCOPED_TRACE(frame);
+        int what = frame % 6;
+        for (SceneObject* o : objects) {
+            if (what >= 4 || rng.value() < 0.5f)
+                continue; // two frames in six nothing moves but the camera
+            Transform& t = o->transform();
+            Vec3 p = t.localPosition() + Vec3{rng.range(-0.6f, 0.6f), rng.range(-0.6f, 0.6f), 0};
+            float a = t.localRotation() + rng.range(-40.0f, 40.0f);
+            if (what == 0)
+                t.setLocalPosition(p), t.setLocalRotation(a);
+            else if (what == 3 && rng.value() < 0.1f)
+                t.setLocalScale(anyScale());
+            else
+                t.setLocalPoseQuietly(p, a); // as the physics writes it back
+        }
+        if (what == 2)
+            for (SpriteRenderer* r : sprites) {
+                if (rng.value() < 0.1f)
+                    r->size = {rng.range(0.1f, 3.0f), rng.range(0.1f, 3.0f)};
+                if (r->shape == SpriteShape::Polygon && rng.value() < 0.2f)
+                    r->points[0].x += rng.range(-2.0f, 2.0f);
+            }
+        if (what == 1)
+            for (LineRenderer* l : lines)
+                l->points.back().x += rng.range(-1.0f, 1.0f);
+        cam.setPosition(Vec2{rng.range(-4.0f, 4.0f), rng.range(-3.0f, 3.0f)});
+        cam.setRotation(frame % 3 == 0 ? rng.range(-30.0f, 30.0f) : 0);
+        st.camera.orthographicSize = rng.range(2.0f, 6.0f);
+
+        st.render.draw();
+        std::vector<const Renderable*> kept = st.render.drawOrder();
+        st.render.setDrawOverride(&afresh);
+        st.render.draw();
+        st.render.setDrawOverride(nullptr);
+        ASSERT_EQ(kept, st.render.drawOrder());
+        shown += static_cast<int>(kept.size());
+        hidden += static_cast<int>(objects.size() - kept.size());
+    }
+    // Both ways were tried many times.
+    EXPECT_GT(shown, 3000);
+    EXPECT_GT(hidden, 3000);
 }
 
 namespace {

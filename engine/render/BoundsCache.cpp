@@ -153,6 +153,15 @@ void BoundsCache::keep(Record what, Vec2 min, Vec2 max, const Inputs& in, std::s
     inputs_ = in;
 }
 
+template <class Point>
+bool BoundsCache::keepAndShow(Record what, Vec2 min, Vec2 max, const Inputs& in,
+                              const Point* points, std::size_t n, Points& recorded,
+                              const ViewTest& view) {
+    keep(what, min, max, in, n);
+    recordPoints(points, n, recorded);
+    return what == Record::NoBox || (what == Record::Exact && view.sees(min, max));
+}
+
 bool BoundsCache::spriteShows(const Renderable& r, const SceneObject& object, Points& recorded,
                               const ViewTest& view, ParentMaps& parents) {
     const auto& s = static_cast<const SpriteRenderer&>(r);
@@ -187,17 +196,13 @@ bool BoundsCache::spriteShows(const Renderable& r, const SceneObject& object, Po
             ay = std::fabs(s.shape == SpriteShape::Circle ? s.size.x : s.size.y) * 0.5f;
         }
         Vec2 min, max;
-        if (outAtAnyTurn(m, p.xy(), ax * sx + ay * sy, view, min, max)) {
-            keep(Record::Bound, min, max, in, n);
-            recordPoints(s.points.data(), n, recorded);
-            return false;
-        }
+        if (outAtAnyTurn(m, p.xy(), ax * sx + ay * sy, view, min, max))
+            return keepAndShow(Record::Bound, min, max, in, s.points.data(), n, recorded, view);
     }
     Vec2 min, max;
     const bool has = s.SpriteRenderer::worldBounds(min, max);
-    keep(has ? Record::Exact : Record::NoBox, min, max, in, n);
-    recordPoints(s.points.data(), n, recorded);
-    return !has || view.sees(min, max);
+    return keepAndShow(has ? Record::Exact : Record::NoBox, min, max, in, s.points.data(), n,
+                       recorded, view);
 }
 
 bool BoundsCache::lineShows(const Renderable& r, const SceneObject& object, Points& recorded,
@@ -231,17 +236,13 @@ bool BoundsCache::lineShows(const Renderable& r, const SceneObject& object, Poin
         const float stretch = m.stretch * std::max(std::fabs(ls.x), std::fabs(ls.y));
         Vec2 min, max;
         if (outAtAnyTurn(m, {in.x, in.y}, far * stretch + std::fabs(l.width) * 0.5f, view, min,
-                         max)) {
-            keep(Record::Bound, min, max, in, n);
-            recordPoints(l.points.data(), n, recorded);
-            return false;
-        }
+                         max))
+            return keepAndShow(Record::Bound, min, max, in, l.points.data(), n, recorded, view);
     }
     Vec2 min, max;
     const bool has = l.LineRenderer::worldBounds(min, max);
-    keep(has ? Record::Exact : Record::NoBox, min, max, in, n);
-    recordPoints(l.points.data(), n, recorded);
-    return !has || view.sees(min, max);
+    return keepAndShow(has ? Record::Exact : Record::NoBox, min, max, in, l.points.data(), n,
+                       recorded, view);
 }
 
 bool BoundsCache::mayShow(const Renderable& r, const SceneObject& object, Points& points,

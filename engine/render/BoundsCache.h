@@ -127,6 +127,11 @@ private:
     // about the origin that reaches the view).
     int fromRecord(const ViewTest& view) const;
     void keep(Record what, Vec2 min, Vec2 max, const Inputs& in, std::size_t points);
+    // keep() with the item's points recorded beside it; then whether the item shows by what
+    // was kept (a box about the origin was kept only out of view; no box always shows).
+    template <class Point>
+    bool keepAndShow(Record what, Vec2 min, Vec2 max, const Inputs& in, const Point* points,
+                     std::size_t n, Points& recorded, const ViewTest& view);
 
     Vec2 min_{}, max_{};
     Inputs inputs_;

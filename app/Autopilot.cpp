@@ -188,6 +188,11 @@ bool Autopilot::look(View& v) const {
     return true;
 }
 
+float Autopilot::frameSeconds() const {
+    const float dt = engine_.time().deltaTime;
+    return dt > 0 ? dt : 1 / 60.0f; // a held frame still counts as one
+}
+
 void Autopilot::giveUp(engine::SceneObject* weapon) {
     if (std::any_of(givenUp_.begin(), givenUp_.end(),
                     [weapon](const auto& g) { return g.get() == weapon; }))
@@ -292,7 +297,7 @@ void Autopilot::seeScene() {
     engine::Camera* cam = engine::Camera::main(scene);
     const bool view = cam != nullptr;
     const engine::CameraView sight = view ? cam->view() : engine::CameraView{};
-    const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    const float frame = frameSeconds();
     for (Hazard& h : hazards_) {
         const SceneObject* o = h.object.get();
         if (!o)
@@ -604,7 +609,7 @@ bool Autopilot::mindHazards(const View& v, float dir, engine::Input& input) {
 
 bool Autopilot::shotComing(const View& v) const {
     const Policy& p = policy_;
-    const float frame = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    const float frame = frameSeconds();
     for (const Shot& s : shots_) {
         if (!s.on || !s.enemy)
             continue;
@@ -668,7 +673,7 @@ bool Autopilot::mindTurrets(const View& v, float dir) {
     // get across before the next, at a walk of about 2.5 a second.
     const float across = ((dir > 0 ? right : left) - v.me.x) * dir / 2.5f;
     const float until = std::max(p.gapUntil, t.period - across - 0.15f);
-    lineWaited_ += engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1 / 60.0f;
+    lineWaited_ += frameSeconds();
     if ((t.sinceShot >= p.gapFrom && t.sinceShot <= until) || lineWaited_ > p.gapPatience) {
         crossing_ = t.object;
         lineWaited_ = 0;
@@ -1064,15 +1069,15 @@ void Autopilot::walkToGoal(const View& v, engine::Input& input) {
     }
     // Held up with nothing in hand, swinging there too much to count as getting nowhere: a
     // hand caught on a floor just over the torso (a platform, a shuttle) is kicked up and over
-    // it, one caught on nothing the pilot can stand on by the dash down and on.
-    // Carried about hanging (under a shuttle), the kick waits for firm ground to come within a
-    // leap ahead.
+    // it, one caught on nothing the pilot can stand on by the dash down and on. Carried about
+    // hanging (under a shuttle), it kicks off as soon as firm ground comes within a leap ahead.
     bool landing = false;
-    for (const Floor& f : floors_) {
-        const float ahead = ((dir > 0 ? f.left : f.right) - v.me.x) * dir;
-        landing = landing || (!f.moving && ahead > -0.2f && ahead < policy_.hangLeap &&
-                              f.top > v.me.y - 1 && f.top < v.me.y + policy_.climbUp);
-    }
+    if (hanging_ > policy_.hangNotice)
+        for (const Floor& f : floors_) {
+            const float ahead = ((dir > 0 ? f.left : f.right) - v.me.x) * dir;
+            landing = landing || (!f.moving && ahead > -0.2f && ahead < policy_.hangLeap &&
+                                  f.top > v.me.y - 1 && f.top < v.me.y + policy_.climbUp);
+        }
     if ((hanging_ > policy_.hangPatience || (landing && hanging_ > policy_.hangNotice)) &&
         v.kickLit && v.mana > 1) {
         bool over = landing;

@@ -154,6 +154,8 @@ private:
     bool look(View& v) const;
     void act(const View& v, engine::Input& input);
     void press(engine::Input& input, const char* button);
+    // The frame's length in seconds, a held frame's counted as a sixtieth.
+    float frameSeconds() const;
     // Remembers a weapon as out of reach (the oldest is forgotten once the list is full).
     void giveUp(engine::SceneObject* weapon);
     void walkToGoal(const View& v, engine::Input& input);

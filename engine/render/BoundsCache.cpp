@@ -146,18 +146,14 @@ int BoundsCache::fromRecord(const ViewTest& view) const {
     return record_ == Record::Exact ? 1 : -1;
 }
 
-void BoundsCache::keep(Record what, Vec2 min, Vec2 max, const Inputs& in, std::size_t points) {
-    // Too many points to compare next time: never taken as it stands.
-    record_ = points <= kMaxPoints ? what : Record::None;
-    min_ = min, max_ = max;
-    inputs_ = in;
-}
-
 template <class Point>
 bool BoundsCache::keepAndShow(Record what, Vec2 min, Vec2 max, const Inputs& in,
                               const Point* points, std::size_t n, Points& recorded,
                               const ViewTest& view) {
-    keep(what, min, max, in, n);
+    // Too many points to compare next time: never taken as it stands.
+    record_ = n <= kMaxPoints ? what : Record::None;
+    min_ = min, max_ = max;
+    inputs_ = in;
     recordPoints(points, n, recorded);
     return what == Record::NoBox || (what == Record::Exact && view.sees(min, max));
 }

@@ -126,9 +126,9 @@ private:
     // From a record that holds: 1 shows, 0 does not, -1 the box must be worked out (a box
     // about the origin that reaches the view).
     int fromRecord(const ViewTest& view) const;
-    void keep(Record what, Vec2 min, Vec2 max, const Inputs& in, std::size_t points);
-    // keep() with the item's points recorded beside it; then whether the item shows by what
-    // was kept (a box about the origin was kept only out of view; no box always shows).
+    // Keeps what was worked out, with the item's points recorded beside it; then whether the
+    // item shows by what was kept (a box about the origin is kept only out of view; no box
+    // always shows).
     template <class Point>
     bool keepAndShow(Record what, Vec2 min, Vec2 max, const Inputs& in, const Point* points,
                      std::size_t n, Points& recorded, const ViewTest& view);

@@ -86,7 +86,7 @@ void printUnbuiltLevels(const engine::ContentLibrary& library, std::FILE* out) {
         if (!doc)
             continue;
         for (const auto& node : doc->nodes)
-            for (const auto& component : node.components) {
+            for (const auto& component : node.components()) {
                 if (!component.type || component.type->name() != "LevelGenerator")
                     continue;
                 for (const auto& field : component.fields) {

@@ -59,8 +59,24 @@ struct ContentNode {
     int parent = -1;
     int depth = 0;
     std::vector<int> children;
-    std::vector<ContentComponent> components;
     std::string pointer; // where the object is written (in its own file)
+
+    // The object's components. The objects of a template instance share their template's
+    // (a level holds many instances and overrides few of their objects) until something
+    // writes to them: writableComponents() copies them first.
+    const std::vector<ContentComponent>& components() const { return shared_ ? *shared_ : own_; }
+    std::vector<ContentComponent>& writableComponents();
+    // The node a local reference in components() names in this document: shared components
+    // keep the node numbers of the file that wrote them.
+    int localNode(const ContentRef& ref) const { return ref.node + refBase_; }
+    // Shares the components of `from`, a node of a loaded document that outlives this one,
+    // whose node 0 stands at `base` in this document.
+    void shareComponents(const ContentNode& from, int base);
+
+private:
+    std::vector<ContentComponent> own_;
+    const std::vector<ContentComponent>* shared_ = nullptr;
+    int refBase_ = 0;
 };
 
 struct ContentDocument {

@@ -330,8 +330,8 @@ ContentLibrary::Built ContentLibrary::create(const ContentDocument& doc, Scene& 
             obj.setActive(false);
         built.objects[i] = &obj;
         auto& comps = built.components[i];
-        comps.reserve(n.components.size());
-        for (const ContentComponent& c : n.components) {
+        comps.reserve(n.components().size());
+        for (const ContentComponent& c : n.components()) {
             std::unique_ptr<Component> made = c.type->create();
             for (const ContentField& f : c.fields) {
                 void* p = f.info->in(*made);
@@ -353,9 +353,10 @@ ContentLibrary::Built ContentLibrary::create(const ContentDocument& doc, Scene& 
 }
 
 void ContentLibrary::assignReferences(const ContentDocument& doc, const Built& built) const {
-    auto target = [&](const FieldValueInfo& info, const ContentRef& ref) -> Object* {
+    auto target = [&](const ContentNode& in, const FieldValueInfo& info,
+                      const ContentRef& ref) -> Object* {
         const Built* from = &built;
-        int node = ref.node, comp = ref.component;
+        int node = in.localNode(ref), comp = ref.component;
         if (ref.kind == ContentRef::Kind::None)
             return nullptr;
         if (ref.kind == ContentRef::Kind::Template) {
@@ -380,16 +381,17 @@ void ContentLibrary::assignReferences(const ContentDocument& doc, const Built& b
     };
     for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
         const ContentNode& n = doc.nodes[i];
-        for (std::size_t c = 0; c < n.components.size(); ++c) {
+        const auto& comps = n.components();
+        for (std::size_t c = 0; c < comps.size(); ++c) {
             Component* made = built.components[i][c];
-            for (const ContentField& f : n.components[c].fields) {
+            for (const ContentField& f : comps[c].fields) {
                 void* p = f.info->in(*made);
                 if (f.info->value.asHandle) {
-                    f.info->value.asHandle(p)->reset(target(f.info->value, f.value.ref));
+                    f.info->value.asHandle(p)->reset(target(n, f.info->value, f.value.ref));
                 } else if (f.info->value.kind == FieldKind::Array && f.info->element.asHandle) {
                     for (std::size_t k = 0; k < f.value.items.size(); ++k)
                         f.info->element.asHandle(f.info->arrayAt(p, k))
-                            ->reset(target(f.info->element, f.value.items[k].ref));
+                            ->reset(target(n, f.info->element, f.value.items[k].ref));
                 }
             }
         }

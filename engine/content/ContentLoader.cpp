@@ -37,6 +37,36 @@ std::string ContentDocument::objectPath(int node) const {
 
 namespace {
 
+void offsetRefs(ContentValue& v, int offset) {
+    if (v.ref.kind == ContentRef::Kind::Local)
+        v.ref.node += offset;
+    for (auto& item : v.items)
+        offsetRefs(item, offset);
+}
+
+} // namespace
+
+void ContentNode::shareComponents(const ContentNode& from, int base) {
+    shared_ = &from.components();
+    refBase_ = from.refBase_ + base;
+    own_.clear();
+}
+
+std::vector<ContentComponent>& ContentNode::writableComponents() {
+    if (shared_) {
+        own_ = *shared_;
+        shared_ = nullptr;
+        if (refBase_ != 0)
+            for (auto& comp : own_)
+                for (auto& f : comp.fields)
+                    offsetRefs(f.value, refBase_);
+        refBase_ = 0;
+    }
+    return own_;
+}
+
+namespace {
+
 std::string describe(const json& j) {
     switch (j.type()) {
     case json::value_t::null:
@@ -152,13 +182,6 @@ bool splitIndex(const std::string& text, std::string& name, int& index) {
         return false;
     index = std::stoi(digits);
     return true;
-}
-
-void offsetRefs(ContentValue& v, int offset) {
-    if (v.ref.kind == ContentRef::Kind::Local)
-        v.ref.node += offset;
-    for (auto& item : v.items)
-        offsetRefs(item, offset);
 }
 
 } // namespace
@@ -541,7 +564,7 @@ void FileParser::parseComponents(const json& j, const std::string& ptr, int node
             else
                 comp.enabled = en->get<bool>();
         }
-        auto& comps = doc_.nodes[node].components;
+        auto& comps = doc_.nodes[node].writableComponents();
         comps.push_back(std::move(comp));
         if (auto f = c.find("fields"); f != c.end())
             parseFields(*f, cp + "/fields", node, static_cast<int>(comps.size()) - 1);
@@ -549,13 +572,15 @@ void FileParser::parseComponents(const json& j, const std::string& ptr, int node
 }
 
 void FileParser::parseFields(const json& j, const std::string& ptr, int node, int comp) {
-    const ComponentType& type = *doc_.nodes[node].components[comp].type;
+    // An override of an instance's object writes to its own copy of the components.
+    auto& comps = doc_.nodes[node].writableComponents();
+    const ComponentType& type = *comps[comp].type;
     if (!j.is_object()) {
         error(ptr, node, type.name(),
               "expected an object of field values {\"field\": value}, got " + describe(j));
         return;
     }
-    auto& reserved = doc_.nodes[node].components[comp].fields;
+    auto& reserved = comps[comp].fields;
     reserved.reserve(reserved.size() + j.size());
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
@@ -575,7 +600,7 @@ void FileParser::parseFields(const json& j, const std::string& ptr, int node, in
                                     : "; did you mean \"" + hint + "\"?"));
             continue;
         }
-        auto& fields = doc_.nodes[node].components[comp].fields;
+        auto& fields = comps[comp].fields;
         // An override replaces what the template set.
         auto existing = std::find_if(fields.begin(), fields.end(),
                                      [&](const ContentField& cf) { return cf.info == f; });
@@ -876,10 +901,7 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
         n.children = from.children;
         for (int& c : n.children)
             c += base;
-        n.components = from.components;
-        for (auto& comp : n.components)
-            for (auto& f : comp.fields)
-                offsetRefs(f.value, base);
+        n.shareComponents(from, base);
     }
     if (parent >= 0)
         doc_.nodes[parent].children.push_back(base);
@@ -1029,7 +1051,7 @@ void FileParser::indexChildren() {
 
 int FileParser::findComponent(int node, const std::string& refText, const FieldValueInfo* info,
                               std::string& why) {
-    const auto& comps = doc_.nodes[node].components;
+    const auto& comps = doc_.nodes[node].components();
     const ComponentType* type = nullptr;
     int index = 0;
     if (!refText.empty()) {
@@ -1075,7 +1097,7 @@ int FileParser::findComponent(int node, const std::string& refText, const FieldV
 }
 
 ContentValue* FileParser::slotValue(const Slot& s) {
-    auto& fields = doc_.nodes[s.node].components[s.component].fields;
+    auto& fields = doc_.nodes[s.node].writableComponents()[s.component].fields;
     if (s.field < 0 || s.field >= static_cast<int>(fields.size()))
         return nullptr;
     ContentValue* v = &fields[s.field].value;
@@ -1187,7 +1209,7 @@ void ContentLoader::finish() {
                                       : std::string("has problems (listed under that file)"));
         } else if (check.info->kind == FieldKind::ComponentRef) {
             bool found = false;
-            for (auto& c : target.nodes[0].components)
+            for (auto& c : target.nodes[0].components())
                 if (check.component ? c.type == check.component
                                     : check.info->accepts(probe(*c.type)))
                     found = true;

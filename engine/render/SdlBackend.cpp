@@ -2,10 +2,10 @@
 
 #include "engine/device/Log.h"
 #include "engine/render/AssetFile.h"
+#include "engine/render/PngImage.h"
 #include "engine/render/Raster.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -173,14 +173,14 @@ TextureInfo SdlBackend::image(const std::string& name) {
     TextureInfo info;
     std::string err;
     if (SDL_RWops* rw = openAsset(name, err)) {
-        if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
+        if (SDL_Surface* s = loadPng(rw, err)) {
             if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
                 info = {store(t), s->w, s->h};
                 texturePixels(info.id, s);
             }
             SDL_FreeSurface(s);
         } else {
-            err = "cannot decode image '" + name + "': " + IMG_GetError();
+            err = "cannot decode image '" + name + "': " + err;
         }
     }
     if (!info.id)
@@ -297,8 +297,9 @@ void ImageBackend::drawTriangles(TextureId texture, const Vertex* vertices, int 
 
 bool ImageBackend::saveScreenshot(const std::string& path, std::string& error) {
     SDL_RenderFlush(renderer());
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + IMG_GetError();
+    std::string why;
+    if (!savePng(surface_, path, why)) {
+        error = "cannot write '" + path + "': " + why;
         return false;
     }
     return true;
@@ -376,11 +377,15 @@ bool WindowBackend::saveScreenshot(const std::string& path, std::string& error) 
         error = SDL_GetError();
         return false;
     }
+    std::string why;
     bool ok = SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
-                                   s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
+                                   s->pitch) == 0;
     if (!ok)
-        error = "cannot write '" + path + "': " + SDL_GetError();
+        why = SDL_GetError();
+    else
+        ok = savePng(s, path, why);
+    if (!ok)
+        error = "cannot write '" + path + "': " + why;
     SDL_FreeSurface(s);
     return ok;
 }
@@ -394,10 +399,10 @@ bool WindowBackend::fullscreen() const {
 }
 
 bool WindowBackend::setIcon(const unsigned char* png, std::size_t size, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(png, static_cast<int>(size));
-    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    std::string why;
+    SDL_Surface* icon = loadPng(png, size, why);
     if (!icon) {
-        error = std::string("cannot decode the window icon: ") + IMG_GetError();
+        error = "cannot decode the window icon: " + why;
         return false;
     }
     SDL_SetWindowIcon(window_, icon);

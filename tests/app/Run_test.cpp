@@ -1,9 +1,9 @@
 // End-to-end runs of the executable: headless screenshots, scripted input, recordings
 // replayed into the same trace, and the errors of bad files and names.
+#include "engine/render/PngImage.h"
 #include "tests/TempDir.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +62,8 @@ protected:
 struct Image {
     SDL_Surface* s = nullptr;
     explicit Image(const std::string& path) {
-        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+        std::string error;
+        if (SDL_Surface* raw = engine::loadPngFile(path, error)) {
             s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(raw);
         }

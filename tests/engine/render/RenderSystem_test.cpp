@@ -2,14 +2,15 @@
 #include "engine/render/AssetFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/PngImage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 
 #include "tests/TempDir.h"
-#include <SDL_image.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,8 +137,9 @@ TEST(RenderSystem, HeadlessImageHasTheExpectedColoursAtChosenPixels) {
     f.render->requestScreenshot(path.string());
     f.render->draw();
     ASSERT_TRUE(f.render->screenshotWritten()) << f.render->screenshotError();
-    SDL_Surface* png = IMG_Load(path.string().c_str());
-    ASSERT_NE(png, nullptr);
+    std::string error;
+    SDL_Surface* png = loadPngFile(path.string(), error);
+    ASSERT_NE(png, nullptr) << error;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
     CameraView v = Camera::viewFor({0, 0}, 0, 4.5f, 320, 180);
     Vec2 p = v.worldToScreen({-6, 2});

@@ -17,6 +17,7 @@
 namespace engine {
 
 using json = nlohmann::json;
+using namespace std::string_view_literals;
 
 ContentFileKind contentFileKind(std::string_view path) {
     if (!path.ends_with(".json"))
@@ -227,13 +228,15 @@ private:
         e.message = message;
         loader_.errors_.add(std::move(e));
     }
+    // Views, not C strings: every key of every object is compared with the list, and a
+    // view's length settles most comparisons without reading the text.
     bool checkKeys(const json& j, const std::string& ptr, int node,
-                   std::initializer_list<const char*> allowed, const char* what) {
+                   std::initializer_list<std::string_view> allowed, const char* what) {
         bool ok = true;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if (std::any_of(allowed.begin(), allowed.end(),
-                            [&](const char* a) { return key == a; }))
+                            [&](std::string_view a) { return key == a; }))
                 continue;
             std::vector<std::string> names(allowed.begin(), allowed.end());
             std::string hint = closestName(key, names);
@@ -335,7 +338,7 @@ void FileParser::run() {
     }
     if (doc_.kind == ContentDocument::Kind::Template) {
         checkKeys(top, "", -1, {"root", "note"}, "a template file");
-        if (!top.contains("root"))
+        if (!top.contains("root"sv))
             error("", -1, "",
                   "a template file needs \"root\": the one object (or instance) it holds");
         else if (!top["root"].is_object())
@@ -344,7 +347,7 @@ void FileParser::run() {
             parseNode(top["root"], "/root", -1);
     } else {
         checkKeys(top, "", -1, {"number", "objects", "note"}, "a scene file");
-        if (auto it = top.find("number"); it != top.end()) {
+        if (auto it = top.find("number"sv); it != top.end()) {
             int n = -1;
             if (!asInt(*it, n) || n < 0 || n > 99)
                 error("/number", -1, "",
@@ -354,7 +357,7 @@ void FileParser::run() {
             else
                 doc_.sceneNumber = n;
         }
-        if (auto it = top.find("objects"); it == top.end()) {
+        if (auto it = top.find("objects"sv); it == top.end()) {
             error("", -1, "", "a scene file needs \"objects\": the array of its top objects");
         } else if (!it->is_array()) {
             error("/objects", -1, "", "expected an array of objects, got " + describe(*it));
@@ -398,7 +401,7 @@ int FileParser::parseNode(const json& j, const std::string& ptr, int parent) {
               "expected an object (a scene object or a template instance), got " + describe(j));
         return -1;
     }
-    if (j.contains("instance"))
+    if (j.contains("instance"sv))
         return parseInstance(j, ptr, parent);
     checkKeys(j, ptr, parent,
               {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
@@ -407,12 +410,12 @@ int FileParser::parseNode(const json& j, const std::string& ptr, int parent) {
     int node = addNode(parent, ptr);
     if (node < 0)
         return -1;
-    if (!j.contains("name"))
+    if (!j.contains("name"sv))
         error(ptr, parent, "name", "every object needs a \"name\"");
     parseProperties(j, ptr, node);
-    if (auto it = j.find("components"); it != j.end())
+    if (auto it = j.find("components"sv); it != j.end())
         parseComponents(*it, ptr + "/components", node);
-    if (auto it = j.find("children"); it != j.end()) {
+    if (auto it = j.find("children"sv); it != j.end()) {
         if (!it->is_array()) {
             error(ptr + "/children", node, "children",
                   "expected an array of objects, got " + describe(*it));
@@ -428,9 +431,27 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
     // A scale part of 0 collapses the object's colliders to nothing (Box2D refuses them) and
     // makes its transform impossible to invert; a negative part mirrors.
     static const FieldRange kPositionRange = FieldRange::finite(fieldLimits::kDistance);
-    auto vec = [&](const char* key, Vec3& out, float defaultZ, bool scale) {
-        auto it = j.find(key);
-        if (it == j.end())
+    if (!j.is_object())
+        return;
+    // One pass over the members finds every property (a level has thousands of objects,
+    // each a handful of members).
+    const json *nameValue = nullptr, *tagValue = nullptr, *layerValue = nullptr,
+               *activeValue = nullptr, *positionValue = nullptr, *scaleValue = nullptr,
+               *rotationValue = nullptr;
+    for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+        const json** slot = key == "name"sv       ? &nameValue
+                            : key == "tag"sv      ? &tagValue
+                            : key == "layer"sv    ? &layerValue
+                            : key == "active"sv   ? &activeValue
+                            : key == "position"sv ? &positionValue
+                            : key == "scale"sv    ? &scaleValue
+                            : key == "rotation"sv ? &rotationValue
+                                                  : nullptr;
+        if (slot)
+            *slot = &value;
+    }
+    auto vec = [&](const char* key, const json* it, Vec3& out, float defaultZ, bool scale) {
+        if (!it)
             return;
         float xyz[3] = {0, 0, defaultZ};
         bool ok = it->is_array() && (it->size() == 2 || it->size() == 3) &&
@@ -462,7 +483,7 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
         out = Vec3(xyz[0], xyz[1], xyz[2]);
     };
     ContentNode& n = doc_.nodes[node];
-    if (auto it = j.find("name"); it != j.end()) {
+    if (const json* it = nameValue) {
         if (!it->is_string())
             error(ptr + "/name", node, "name", "expected a string, got " + describe(*it));
         else if (it->get_ref<const std::string&>().find_first_of("/:") != std::string::npos)
@@ -472,13 +493,13 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
         else
             n.name = it->get<std::string>();
     }
-    if (auto it = j.find("tag"); it != j.end()) {
+    if (const json* it = tagValue) {
         if (!it->is_string() || it->get_ref<const std::string&>().empty())
             error(ptr + "/tag", node, "tag", "expected a non-empty string, got " + describe(*it));
         else
             n.tag = it->get<std::string>();
     }
-    if (auto it = j.find("layer"); it != j.end()) {
+    if (const json* it = layerValue) {
         const auto& names = loader_.options_.layerNames;
         int layer = -1;
         if (it->is_string()) {
@@ -502,15 +523,15 @@ void FileParser::parseProperties(const json& j, const std::string& ptr, int node
             n.layer = layer;
         }
     }
-    if (auto it = j.find("active"); it != j.end()) {
+    if (const json* it = activeValue) {
         if (!it->is_boolean())
             error(ptr + "/active", node, "active", "expected true or false, got " + describe(*it));
         else
             n.active = it->get<bool>();
     }
-    vec("position", n.position, 0, false);
-    vec("scale", n.scale, 1, true);
-    if (auto it = j.find("rotation"); it != j.end()) {
+    vec("position", positionValue, n.position, 0, false);
+    vec("scale", scaleValue, n.scale, 1, true);
+    if (const json* it = rotationValue) {
         static const FieldRange kRotationRange = FieldRange::finite(fieldLimits::kAngle);
         if (!it->is_number())
             error(ptr + "/rotation", node, "rotation",
@@ -537,7 +558,7 @@ void FileParser::parseComponents(const json& j, const std::string& ptr, int node
             continue;
         }
         checkKeys(c, cp, node, {"type", "enabled", "fields", "note"}, "a component");
-        auto type = c.find("type");
+        auto type = c.find("type"sv);
         if (type == c.end() || !type->is_string()) {
             error(cp + "/type", node, "",
                   "a component needs \"type\": the name of a registered component type");
@@ -557,7 +578,7 @@ void FileParser::parseComponents(const json& j, const std::string& ptr, int node
         }
         ContentComponent comp;
         comp.type = t;
-        if (auto en = c.find("enabled"); en != c.end()) {
+        if (auto en = c.find("enabled"sv); en != c.end()) {
             if (!en->is_boolean())
                 error(cp + "/enabled", node, name + ".enabled",
                       "expected true or false, got " + describe(*en));
@@ -566,7 +587,7 @@ void FileParser::parseComponents(const json& j, const std::string& ptr, int node
         }
         auto& comps = doc_.nodes[node].writableComponents();
         comps.push_back(std::move(comp));
-        if (auto f = c.find("fields"); f != c.end())
+        if (auto f = c.find("fields"sv); f != c.end())
             parseFields(*f, cp + "/fields", node, static_cast<int>(comps.size()) - 1);
     }
 }
@@ -789,13 +810,13 @@ bool FileParser::parseRef(const FieldValueInfo& info, const json& j, const std::
         pending_.push_back({slot, &info, j.get<std::string>(), ptr, label});
         return true;
     }
-    if (!j.is_object() || !j.contains("template")) {
+    if (!j.is_object() || !j.contains("template"sv)) {
         error(ptr, node, label, std::string("expected ") + expected + ", got " + describe(j));
         return false;
     }
     checkKeys(j, ptr, node,
-              component ? std::initializer_list<const char*>{"template", "component"}
-                        : std::initializer_list<const char*>{"template"},
+              component ? std::initializer_list<std::string_view>{"template", "component"}
+                        : std::initializer_list<std::string_view>{"template"},
               "a template reference");
     const json& t = j["template"];
     if (!t.is_string()) {
@@ -814,7 +835,7 @@ bool FileParser::parseRef(const FieldValueInfo& info, const json& j, const std::
         return false;
     }
     const ComponentType* named = nullptr;
-    if (auto c = j.find("component"); component && c != j.end()) {
+    if (auto c = j.find("component"sv); component && c != j.end()) {
         if (c->is_string())
             named = ComponentRegistry::global().find(c->get<std::string>());
         if (!named) {
@@ -915,7 +936,7 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
             break;
         }
     parseProperties(j, ptr, base);
-    if (auto it = j.find("overrides"); it != j.end())
+    if (auto it = j.find("overrides"sv); it != j.end())
         parseOverrides(*it, ptr + "/overrides", base);
     return base;
 }

@@ -166,8 +166,15 @@ public:
 
 private:
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        for (;;) {
+            // Content files are indented: most of their bytes are runs of spaces, taken
+            // eight at a time.
+            while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0)
+                p_ += 8;
+            if (p_ == end_ || !(*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+                return;
             ++p_;
+        }
     }
     bool literal(std::string_view word) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() ||
@@ -249,6 +256,8 @@ private:
         ++p_;
         out = json::array();
         auto& items = out.get_ref<json::array_t&>();
+        // Most arrays are points and sizes: room for three saves growing them one by one.
+        items.reserve(3);
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;

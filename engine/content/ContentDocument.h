@@ -59,7 +59,6 @@ struct ContentNode {
     int parent = -1;
     int depth = 0;
     std::vector<int> children;
-    std::string pointer; // where the object is written (in its own file)
 
     // The object's components. The objects of a template instance share their template's
     // (a level holds many instances and overrides few of their objects) until something

@@ -382,7 +382,6 @@ int FileParser::addNode(int parent, const std::string& ptr) {
     ContentNode node;
     node.parent = parent;
     node.depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
-    node.pointer = ptr;
     doc_.nodes.push_back(std::move(node));
     if (parent >= 0)
         doc_.nodes[parent].children.push_back(index);
@@ -905,8 +904,8 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
     int base = static_cast<int>(doc_.nodes.size());
     int depth = parent >= 0 ? doc_.nodes[parent].depth + 1 : 0;
     for (std::size_t i = 0; i < tpl.nodes.size(); ++i) {
-        // Member by member, written where the instance stands: the template's own pointer
-        // is not copied only to be replaced (instances make most of the nodes of a level).
+        // Member by member, written where the instance stands (instances make most of the
+        // nodes of a level); the components stay the template's until overridden.
         const ContentNode& from = tpl.nodes[i];
         ContentNode& n = doc_.nodes.emplace_back();
         n.name = from.name;
@@ -917,7 +916,6 @@ int FileParser::parseInstance(const json& j, const std::string& ptr, int parent)
         n.rotation = from.rotation;
         n.scale = from.scale;
         n.depth = from.depth + depth;
-        n.pointer = ptr;
         n.parent = i == 0 ? parent : from.parent + base;
         n.children = from.children;
         for (int& c : n.children)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
 
 namespace engine {
 
@@ -221,7 +222,17 @@ std::unique_ptr<ImageBackend> ImageBackend::create(int width, int height, std::s
         return nullptr;
     }
     std::unique_ptr<ImageBackend> b(new ImageBackend);
-    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Pixels straight from the system, already zero: SDL's own allocation clears them by
+    // hand, and a one-frame run would write 3.5 MB twice (the first frame clears them).
+    const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+    b->pixelBytes_ = static_cast<std::size_t>(height) * pitch;
+    void* pixels =
+        ::mmap(nullptr, b->pixelBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    b->pixels_ = pixels == MAP_FAILED ? nullptr : pixels;
+    b->surface_ = b->pixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(b->pixels_, width, height, 32,
+                                                                  static_cast<int>(pitch),
+                                                                  SDL_PIXELFORMAT_ARGB8888)
+                             : nullptr;
     if (!b->surface_) {
         error = std::string("cannot make a ") + std::to_string(width) + "x" +
                 std::to_string(height) + " image: " + SDL_GetError();
@@ -244,7 +255,9 @@ ImageBackend::~ImageBackend() {
         if (s)
             SDL_FreeSurface(s);
     if (surface_)
-        SDL_FreeSurface(surface_);
+        SDL_FreeSurface(surface_); // leaves the pixels, which are ours
+    if (pixels_)
+        ::munmap(pixels_, pixelBytes_);
 }
 
 void ImageBackend::texturePixels(TextureId id, SDL_Surface* surface) {

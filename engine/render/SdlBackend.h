@@ -106,6 +106,8 @@ private:
     void textureGone(TextureId id) override;
 
     SDL_Surface* surface_ = nullptr;
+    void* pixels_ = nullptr; // the surface's, unmapped after it
+    std::size_t pixelBytes_ = 0;
     // ARGB copies of the textures' pixels, index = id - 1 (nullptr: none): text and images
     // are drawn from them by our own rasteriser, SDL's textured triangles cost several times
     // as much.

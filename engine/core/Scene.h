@@ -5,16 +5,53 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Engine;
+
+// dynamic_cast<T*> remembered by the component's dynamic type, for one scan of a scene: a
+// scene holds thousands of components of a few dozen types, and each cast that fails walks
+// the class tree comparing type names. A type it has no room for is cast every time.
+template <class T> class CastByType {
+public:
+    T* operator()(Component& c) {
+        if constexpr (!std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(&c); // an interface beside Component: no shortcut
+        } else {
+            const std::type_info* type = &typeid(c);
+            std::size_t k = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+            for (std::size_t probe = 0; probe < kSlots; ++probe, k = (k + 1) % kSlots) {
+                if (seen_[k].type == type)
+                    return seen_[k].is ? static_cast<T*>(&c) : nullptr;
+                if (!seen_[k].type)
+                    break;
+            }
+            T* t = dynamic_cast<T*>(&c);
+            if (!seen_[k].type)
+                seen_[k] = {type, t != nullptr};
+            return t;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    struct Seen {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    Seen seen_[kSlots];
+};
 
 class Scene {
 public:
@@ -37,17 +74,19 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
     void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const {
+        CastByType<T> cast;
         for (Component* c : components_)
             if (c && usable(*c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c))
+                if (auto* t = cast(*c))
                     return t;
         return nullptr;
     }
     template <class T>
     void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        CastByType<T> cast;
         for (Component* c : components_)
             if (c && usable(*c, includeInactive))
-                if (auto* t = dynamic_cast<T*>(c))
+                if (auto* t = cast(*c))
                     out.push_back(t);
     }
     const std::vector<SceneObject*>& roots() const { return roots_; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -71,6 +72,18 @@ struct Registered {
         ComponentRegistry::global().add<Singleton>("Singleton");
     }
 } registered;
+
+// A class tree with an interface beside Component, for lookups by type: each scan
+// remembers what a dynamic type casts to, so every type must keep its own answer.
+class Hurtable {
+public:
+    virtual ~Hurtable() = default;
+};
+class Shape : public Component {};
+class Round : public Shape, public Hurtable {};
+class Ball final : public Round {};
+class Plank : public Shape {};
+template <int N> class Filler : public Component {};
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -232,6 +245,41 @@ TEST_F(LifecycleTest, DestroyedObjectsLeaveLookupsAtOnceAndHandlesReadEmpty) {
     frames(2);
     EXPECT_EQ(journal.size(), logged) << "no callbacks after destruction";
     EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, LookupsByTypeTakeDerivedTypesAndInterfacesAndNothingElse) {
+    // Many types before and between the ones looked for, more than the scan remembers.
+    std::vector<Component*> shapes, rounds, hurtables;
+    auto fill = [&]<int... I>(std::integer_sequence<int, I...>) {
+        (scene.createObject("filler").addComponent<Filler<I>>(), ...);
+    };
+    for (int round = 0; round < 3; ++round) {
+        fill(std::make_integer_sequence<int, 140>());
+        auto& o = scene.createObject("shapes");
+        Component* plank = &o.addComponent<Plank>();
+        Round* r = &o.addComponent<Round>();
+        Ball* b = &o.addComponent<Ball>();
+        Component* shape = &o.addComponent<Shape>();
+        shapes.insert(shapes.end(), {plank, r, b, shape});
+        rounds.insert(rounds.end(), {r, b});
+        hurtables.insert(hurtables.end(), {r, b});
+    }
+    std::vector<Shape*> foundShapes;
+    scene.findObjectsOfType(foundShapes);
+    EXPECT_EQ(std::vector<Component*>(foundShapes.begin(), foundShapes.end()), shapes);
+    std::vector<Round*> foundRounds;
+    scene.findObjectsOfType(foundRounds);
+    EXPECT_EQ(std::vector<Component*>(foundRounds.begin(), foundRounds.end()), rounds);
+    std::vector<Hurtable*> foundHurtables;
+    scene.findObjectsOfType(foundHurtables);
+    ASSERT_EQ(foundHurtables.size(), hurtables.size());
+    for (std::size_t i = 0; i < hurtables.size(); ++i)
+        EXPECT_EQ(foundHurtables[i], dynamic_cast<Hurtable*>(hurtables[i]));
+    std::vector<Ball*> balls;
+    scene.findObjectsOfType(balls);
+    EXPECT_EQ(balls.size(), 3u);
+    EXPECT_EQ(scene.findObjectOfType<Round>(), rounds[0]);
+    EXPECT_EQ(scene.findObjectOfType<Filler<139>>(), scene.roots()[139]->components()[0].get());
 }
 
 TEST_F(LifecycleTest, LookupsByNameTagAndType) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sys/mman.h>
 
 namespace engine {
@@ -224,11 +225,24 @@ std::unique_ptr<ImageBackend> ImageBackend::create(int width, int height, std::s
     std::unique_ptr<ImageBackend> b(new ImageBackend);
     // Pixels straight from the system, already zero: SDL's own allocation clears them by
     // hand, and a one-frame run would write 3.5 MB twice (the first frame clears them).
+    // Where the system allows large pages for the asking, the picture takes two of them
+    // rather than some 900 small ones, each first touched in a fault of its own.
     const std::size_t pitch = static_cast<std::size_t>(width) * 4;
-    b->pixelBytes_ = static_cast<std::size_t>(height) * pitch;
-    void* pixels =
-        ::mmap(nullptr, b->pixelBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    b->pixels_ = pixels == MAP_FAILED ? nullptr : pixels;
+    const std::size_t bytes = static_cast<std::size_t>(height) * pitch;
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    const std::size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    b->mappedBytes_ = whole + kLargePage; // room to start on a large page's edge
+    void* mapped = ::mmap(nullptr, b->mappedBytes_, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    b->mapped_ = mapped == MAP_FAILED ? nullptr : mapped;
+    if (b->mapped_) {
+        const auto start = (reinterpret_cast<std::uintptr_t>(b->mapped_) + kLargePage - 1) &
+                           ~(std::uintptr_t(kLargePage) - 1);
+        b->pixels_ = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+        ::madvise(b->pixels_, whole, MADV_HUGEPAGE); // advice only: refused, nothing changes
+#endif
+    }
     b->surface_ = b->pixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(b->pixels_, width, height, 32,
                                                                   static_cast<int>(pitch),
                                                                   SDL_PIXELFORMAT_ARGB8888)
@@ -256,8 +270,8 @@ ImageBackend::~ImageBackend() {
             SDL_FreeSurface(s);
     if (surface_)
         SDL_FreeSurface(surface_); // leaves the pixels, which are ours
-    if (pixels_)
-        ::munmap(pixels_, pixelBytes_);
+    if (mapped_)
+        ::munmap(mapped_, mappedBytes_);
 }
 
 void ImageBackend::texturePixels(TextureId id, SDL_Surface* surface) {

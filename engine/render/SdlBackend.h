@@ -106,8 +106,9 @@ private:
     void textureGone(TextureId id) override;
 
     SDL_Surface* surface_ = nullptr;
-    void* pixels_ = nullptr; // the surface's, unmapped after it
-    std::size_t pixelBytes_ = 0;
+    void* pixels_ = nullptr; // the surface's, within the mapping unmapped after it
+    void* mapped_ = nullptr;
+    std::size_t mappedBytes_ = 0;
     // ARGB copies of the textures' pixels, index = id - 1 (nullptr: none): text and images
     // are drawn from them by our own rasteriser, SDL's textured triangles cost several times
     // as much.

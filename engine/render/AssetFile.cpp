@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef RB_ASSET_DIR
 #define RB_ASSET_DIR ""
@@ -50,17 +54,73 @@ std::string assetDirectory() {
     return {};
 }
 
+namespace {
+
+const std::string& assetDir() {
+    static const std::string dir = assetDirectory();
+    return dir;
+}
+
+std::string assetPath(const std::string& name) {
+    return assetDir().empty() ? name : assetDir() + "/" + name;
+}
+
+} // namespace
+
 SDL_RWops* openAsset(const std::string& name, std::string& error) {
     if (!isSafeAssetName(name)) {
         error = "asset name '" + name + "' is not a plain relative path";
         return nullptr;
     }
-    static const std::string dir = assetDirectory();
-    std::string path = dir.empty() ? name : dir + "/" + name;
+    std::string path = assetPath(name);
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         error = "cannot open asset '" + name + "' (" + path + "): " + SDL_GetError();
     return rw;
+}
+
+AssetBytes::~AssetBytes() {
+    if (mapped_)
+        ::munmap(const_cast<unsigned char*>(mapped_), mappedSize_);
+}
+
+bool AssetBytes::open(const std::string& name, std::string& error) {
+    if (!isSafeAssetName(name)) {
+        error = "asset name '" + name + "' is not a plain relative path";
+        return false;
+    }
+    if (!assetDir().empty()) {
+        const std::string path = assetPath(name);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            const auto bytes = static_cast<std::size_t>(st.st_size);
+            void* m = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                mapped_ = static_cast<const unsigned char*>(m);
+                mappedSize_ = bytes;
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (mapped_)
+            return true;
+    }
+    SDL_RWops* rw = openAsset(name, error);
+    if (!rw)
+        return false;
+    for (unsigned char chunk[16384];;) {
+        const std::size_t got = SDL_RWread(rw, chunk, 1, sizeof chunk);
+        if (got == 0)
+            break;
+        read_.insert(read_.end(), chunk, chunk + got);
+    }
+    SDL_RWclose(rw);
+    if (read_.empty()) {
+        error = "cannot read the asset '" + name + "' (" + assetPath(name) + ")";
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

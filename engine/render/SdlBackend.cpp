@@ -59,26 +59,16 @@ bool SdlBackend::setRenderer(SDL_Renderer* r, std::string& error) {
         return false;
     }
     ttfStarted_ = true;
+    fontData_ = std::make_unique<AssetBytes>();
     std::string err;
-    SDL_RWops* rw = openAsset(kFontAsset, err);
-    if (!rw) {
-        error = err;
-        return false;
-    }
-    Sint64 size = SDL_RWsize(rw);
-    if (size > 0) {
-        fontData_.resize(static_cast<std::size_t>(size));
-        if (SDL_RWread(rw, fontData_.data(), 1, fontData_.size()) != fontData_.size())
-            fontData_.clear();
-    }
-    SDL_RWclose(rw);
-    if (fontData_.empty()) {
-        error = std::string("cannot read the font ") + kFontAsset;
+    if (!fontData_->open(kFontAsset, err)) {
+        error = std::string("cannot read the font ") + kFontAsset + ": " + err;
+        fontData_.reset();
         return false;
     }
     // The font's line height per point size, so text can be asked for by pixel height.
     if (TTF_Font* probe = TTF_OpenFontRW(
-            SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size())), 1, 100)) {
+            SDL_RWFromConstMem(fontData_->data(), static_cast<int>(fontData_->size())), 1, 100)) {
         fontHeightPerPoint_ = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
         TTF_CloseFont(probe);
     }
@@ -86,7 +76,7 @@ bool SdlBackend::setRenderer(SDL_Renderer* r, std::string& error) {
 }
 
 TTF_Font* SdlBackend::font(int pixelHeight) {
-    if (fontData_.empty())
+    if (!fontData_)
         return nullptr;
     if (auto it = fonts_.find(pixelHeight); it != fonts_.end())
         return it->second;
@@ -98,7 +88,7 @@ TTF_Font* SdlBackend::font(int pixelHeight) {
     }
     int points = std::max(1, static_cast<int>(std::lround(pixelHeight / fontHeightPerPoint_)));
     TTF_Font* f = TTF_OpenFontRW(
-        SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size())), 1, points);
+        SDL_RWFromConstMem(fontData_->data(), static_cast<int>(fontData_->size())), 1, points);
     if (f)
         fonts_[pixelHeight] = f;
     return f;

@@ -20,6 +20,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class AssetBytes;
+
 class SdlBackend : public RenderBackend {
 public:
     ~SdlBackend() override;
@@ -74,7 +76,7 @@ private:
     std::vector<SDL_Texture*> textures_; // index = id - 1; nullptr for a free slot
     std::unordered_map<std::string, TextureInfo> images_;
     Cache texts_;
-    std::vector<unsigned char> fontData_;
+    std::unique_ptr<AssetBytes> fontData_; // read by the open fonts, so closed after them
     std::unordered_map<int, TTF_Font*> fonts_;
     float fontHeightPerPoint_ = 1.17f;
     std::int64_t frame_ = 0;

@@ -13,8 +13,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
@@ -220,4 +222,22 @@ TEST(AssetFile, OnlyPlainRelativeNamesAreOpened) {
     SDL_RWclose(rw);
     EXPECT_EQ(openAsset("../CMakeLists.txt", err), nullptr);
     EXPECT_NE(err.find("not a plain relative path"), std::string::npos);
+
+    // The bytes kept for the font are the file's, byte for byte, and the same rules hold.
+    AssetBytes font;
+    ASSERT_TRUE(font.open("fonts/DejaVuSans.ttf", err)) << err;
+    rw = openAsset("fonts/DejaVuSans.ttf", err);
+    ASSERT_NE(rw, nullptr) << err;
+    std::vector<unsigned char> read(static_cast<std::size_t>(SDL_RWsize(rw)));
+    ASSERT_EQ(SDL_RWread(rw, read.data(), 1, read.size()), read.size());
+    SDL_RWclose(rw);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), font.data(), font.data() + font.size()));
+    EXPECT_EQ(font.size(), read.size());
+    AssetBytes outside, missing;
+    err.clear();
+    EXPECT_FALSE(outside.open("../CMakeLists.txt", err));
+    EXPECT_NE(err.find("not a plain relative path"), std::string::npos);
+    err.clear();
+    EXPECT_FALSE(missing.open("fonts/none.ttf", err));
+    EXPECT_NE(err.find("fonts/none.ttf"), std::string::npos) << err;
 }

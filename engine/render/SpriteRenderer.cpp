@@ -13,7 +13,7 @@ void SpriteRenderer::describe(FieldTable<SpriteRenderer>& t) {
     t.enumField("shape", &SpriteRenderer::shape, {"box", "circle", "capsule", "polygon", "image"})
         .field("size", &SpriteRenderer::size, FieldRange::nonNegative(fieldLimits::kSize))
         .field("points", &SpriteRenderer::points, FieldRange::finite(fieldLimits::kSize))
-        .field("image", &SpriteRenderer::image, FieldText::AssetPath)
+        .field("image", &SpriteRenderer::image, FieldText::AssetPath, "a PNG file")
         .field("color", &SpriteRenderer::color, "tint with alpha")
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)

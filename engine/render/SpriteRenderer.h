@@ -23,7 +23,7 @@ public:
     // diameter (x), capsule width x height (round ends on the longer axis).
     Vec2 size{1, 1};
     std::vector<Vec2> points; // polygon outline, local units
-    std::string image;        // image asset name, e.g. "sprites/crate.png"
+    std::string image;        // PNG asset name, e.g. "sprites/crate.png"
     Color color{1, 1, 1, 1};
 
     static void describe(FieldTable<SpriteRenderer>& t);

@@ -79,12 +79,29 @@ SDL_RWops* openAsset(const std::string& name, std::string& error) {
     return rw;
 }
 
+std::vector<unsigned char> readAndClose(SDL_RWops* rw) {
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[16384];
+    for (std::size_t got; (got = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    SDL_RWclose(rw);
+    return bytes;
+}
+
 AssetBytes::~AssetBytes() {
+    release();
+}
+
+void AssetBytes::release() {
     if (mapped_)
         ::munmap(const_cast<unsigned char*>(mapped_), mappedSize_);
+    mapped_ = nullptr;
+    mappedSize_ = 0;
+    read_.clear();
 }
 
 bool AssetBytes::open(const std::string& name, std::string& error) {
+    release();
     if (!isSafeAssetName(name)) {
         error = "asset name '" + name + "' is not a plain relative path";
         return false;
@@ -109,13 +126,7 @@ bool AssetBytes::open(const std::string& name, std::string& error) {
     SDL_RWops* rw = openAsset(name, error);
     if (!rw)
         return false;
-    for (unsigned char chunk[16384];;) {
-        const std::size_t got = SDL_RWread(rw, chunk, 1, sizeof chunk);
-        if (got == 0)
-            break;
-        read_.insert(read_.end(), chunk, chunk + got);
-    }
-    SDL_RWclose(rw);
+    read_ = readAndClose(rw);
     if (read_.empty()) {
         error = "cannot read the asset '" + name + "' (" + assetPath(name) + ")";
         return false;

@@ -24,6 +24,9 @@ std::string assetDirectory();
 // file is missing. The caller closes the stream (or hands it to an SDL loader that does).
 SDL_RWops* openAsset(const std::string& name, std::string& error);
 
+// Every byte left in `rw`, which is closed.
+std::vector<unsigned char> readAndClose(SDL_RWops* rw);
+
 // An asset's bytes for as long as this lives: mapped from its file where there is one (so
 // only the parts read are ever loaded, as with a font of which a few glyphs are drawn),
 // else read whole through openAsset.
@@ -34,13 +37,16 @@ public:
     AssetBytes(const AssetBytes&) = delete;
     AssetBytes& operator=(const AssetBytes&) = delete;
 
-    // False (with `error` set) as openAsset would be, or for an empty file.
+    // False (with `error` set) as openAsset would be, or for an empty file. What an earlier
+    // open held is let go first.
     bool open(const std::string& name, std::string& error);
     const unsigned char* data() const { return mapped_ ? mapped_ : read_.data(); }
     std::size_t size() const { return mapped_ ? mappedSize_ : read_.size(); }
     bool empty() const { return size() == 0; }
 
 private:
+    void release();
+
     const unsigned char* mapped_ = nullptr;
     std::size_t mappedSize_ = 0;
     std::vector<unsigned char> read_;

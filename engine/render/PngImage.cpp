@@ -1,5 +1,7 @@
 #include "engine/render/PngImage.h"
 
+#include "engine/render/AssetFile.h"
+
 #include <SDL.h>
 #include <png.h>
 
@@ -51,26 +53,14 @@ SDL_Surface* loadPng(const unsigned char* data, std::size_t size, std::string& e
     return surface.release();
 }
 
-SDL_Surface* loadPng(SDL_RWops* rw, std::string& error) {
-    if (!rw) {
-        error = "nothing to read";
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[16384];
-    for (std::size_t got; (got = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    SDL_RWclose(rw);
-    return loadPng(bytes.data(), bytes.size(), error);
-}
-
 SDL_Surface* loadPngFile(const std::string& path, std::string& error) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
         error = "cannot open '" + path + "': " + SDL_GetError();
         return nullptr;
     }
-    return loadPng(rw, error);
+    std::vector<unsigned char> bytes = readAndClose(rw);
+    return loadPng(bytes.data(), bytes.size(), error);
 }
 
 bool savePng(SDL_Surface* surface, const std::string& path, std::string& error) {
@@ -84,14 +74,9 @@ bool savePng(SDL_Surface* surface, const std::string& path, std::string& error) 
     image.width = static_cast<png_uint_32>(rgba->w);
     image.height = static_cast<png_uint_32>(rgba->h);
     image.format = PNG_FORMAT_RGBA;
-    if (SDL_MUSTLOCK(rgba.get()))
-        SDL_LockSurface(rgba.get());
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr);
-    if (SDL_MUSTLOCK(rgba.get()))
-        SDL_UnlockSurface(rgba.get());
-    if (!ok) {
+    // A converted surface is plain memory (never run-length encoded): no lock to take.
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr)) {
         error = image.message[0] ? std::string(image.message) : std::string("cannot write");
-        png_image_free(&image);
         return false;
     }
     return true;

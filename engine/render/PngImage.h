@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-struct SDL_RWops;
 struct SDL_Surface;
 
 namespace engine {
@@ -14,8 +13,7 @@ namespace engine {
 inline constexpr int kMaxPngSide = 16384;
 
 // Decodes a PNG into a new 32-bit RGBA surface (the caller frees it), or returns nullptr
-// and says why. Reads `rw` to its end and closes it.
-SDL_Surface* loadPng(SDL_RWops* rw, std::string& error);
+// and says why.
 SDL_Surface* loadPng(const unsigned char* data, std::size_t size, std::string& error);
 SDL_Surface* loadPngFile(const std::string& path, std::string& error);
 

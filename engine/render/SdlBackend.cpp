@@ -59,16 +59,14 @@ bool SdlBackend::setRenderer(SDL_Renderer* r, std::string& error) {
         return false;
     }
     ttfStarted_ = true;
-    fontData_ = std::make_unique<AssetBytes>();
     std::string err;
-    if (!fontData_->open(kFontAsset, err)) {
+    if (!fontData_.open(kFontAsset, err)) {
         error = std::string("cannot read the font ") + kFontAsset + ": " + err;
-        fontData_.reset();
         return false;
     }
     // The font's line height per point size, so text can be asked for by pixel height.
     if (TTF_Font* probe = TTF_OpenFontRW(
-            SDL_RWFromConstMem(fontData_->data(), static_cast<int>(fontData_->size())), 1, 100)) {
+            SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size())), 1, 100)) {
         fontHeightPerPoint_ = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
         TTF_CloseFont(probe);
     }
@@ -76,7 +74,7 @@ bool SdlBackend::setRenderer(SDL_Renderer* r, std::string& error) {
 }
 
 TTF_Font* SdlBackend::font(int pixelHeight) {
-    if (!fontData_)
+    if (fontData_.empty())
         return nullptr;
     if (auto it = fonts_.find(pixelHeight); it != fonts_.end())
         return it->second;
@@ -88,7 +86,7 @@ TTF_Font* SdlBackend::font(int pixelHeight) {
     }
     int points = std::max(1, static_cast<int>(std::lround(pixelHeight / fontHeightPerPoint_)));
     TTF_Font* f = TTF_OpenFontRW(
-        SDL_RWFromConstMem(fontData_->data(), static_cast<int>(fontData_->size())), 1, points);
+        SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size())), 1, points);
     if (f)
         fonts_[pixelHeight] = f;
     return f;
@@ -164,8 +162,8 @@ TextureInfo SdlBackend::image(const std::string& name) {
         return it->second;
     TextureInfo info;
     std::string err;
-    if (SDL_RWops* rw = openAsset(name, err)) {
-        if (SDL_Surface* s = loadPng(rw, err)) {
+    if (AssetBytes bytes; bytes.open(name, err)) {
+        if (SDL_Surface* s = loadPng(bytes.data(), bytes.size(), err)) {
             if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
                 info = {store(t), s->w, s->h};
                 texturePixels(info.id, s);

@@ -3,6 +3,7 @@
 // surface) that can be saved as PNG. Text is rendered with SDL2_ttf from the bundled font.
 #pragma once
 
+#include "engine/render/AssetFile.h"
 #include "engine/render/RenderBackend.h"
 
 #include <cstddef>
@@ -19,8 +20,6 @@ struct SDL_Window;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
-
-class AssetBytes;
 
 class SdlBackend : public RenderBackend {
 public:
@@ -76,7 +75,7 @@ private:
     std::vector<SDL_Texture*> textures_; // index = id - 1; nullptr for a free slot
     std::unordered_map<std::string, TextureInfo> images_;
     Cache texts_;
-    std::unique_ptr<AssetBytes> fontData_; // read by the open fonts, so closed after them
+    AssetBytes fontData_; // read by the open fonts: declared before them, so it outlives them
     std::unordered_map<int, TTF_Font*> fonts_;
     float fontHeightPerPoint_ = 1.17f;
     std::int64_t frame_ = 0;
